@@ -1,0 +1,59 @@
+#include "base/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace cocos2d {
+
+Ref::Ref() = default;
+
+Ref::~Ref() = default;
+
+void Ref::retain()
+{
+    ++_referenceCount;
+}
+
+void Ref::release()
+{
+    assert(_referenceCount > 0 && "release of a dead object");
+    if (--_referenceCount == 0) {
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease()
+{
+    AutoreleasePool::getInstance()->addObject(this);
+    return this;
+}
+
+AutoreleasePool* AutoreleasePool::getInstance()
+{
+    static AutoreleasePool pool;
+    return &pool;
+}
+
+void AutoreleasePool::addObject(Ref* object)
+{
+    _objects.push_back(object);
+}
+
+void AutoreleasePool::clear()
+{
+    if (_clearing) return;
+    _clearing = true;
+    // Objects autoreleased by destructors that run during the drain land in the
+    // fresh vector and are released at the next drain.
+    std::vector<Ref*> pending;
+    pending.swap(_objects);
+    for (Ref* obj : pending) obj->release();
+    _clearing = false;
+}
+
+bool AutoreleasePool::contains(const Ref* object) const
+{
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+}
+
+} // namespace cocos2d

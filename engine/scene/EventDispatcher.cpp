@@ -1,0 +1,314 @@
+#include "scene/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "scene/Director.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+
+namespace cocos2d {
+
+void Touch::setTouchInfo(int id, const Vec2& location)
+{
+    _id = id;
+    _location = _previous = _start = location;
+}
+
+void Touch::moveTo(const Vec2& location)
+{
+    _previous = _location;
+    _location = location;
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create()
+{
+    auto* l = new EventListenerTouchOneByOne();
+    l->autorelease();
+    return l;
+}
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher()
+{
+    removeAllEventListeners();
+    CC_SAFE_RELEASE_NULL(_activeTouch);
+}
+
+void EventDispatcher::addListener(EventListener* listener)
+{
+    listener->retain();
+    listener->_registered = true;
+    _listeners.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
+{
+    if (!listener || !node || listener->_registered) return;
+    listener->_node = node;
+    listener->_fixedPriority = 0;
+    listener->_paused = !node->isRunning();
+    addListener(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority)
+{
+    if (!listener || listener->_registered || fixedPriority == 0) return;
+    listener->_node = nullptr;
+    listener->_fixedPriority = fixedPriority;
+    listener->_paused = false;
+    addListener(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener)
+{
+    if (!listener) return;
+    auto it = std::find(_listeners.begin(), _listeners.end(), listener);
+    if (it == _listeners.end()) return;
+    _listeners.erase(it);
+    listener->_registered = false;
+    listener->_node = nullptr;
+    if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
+        static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches.clear();
+    }
+    // A dispatch in progress holds its own reference, so the listener survives the
+    // rest of that dispatch and is skipped there.
+    listener->release();
+}
+
+namespace {
+void collectSubtree(Node* node, std::vector<Node*>& out)
+{
+    out.push_back(node);
+    for (Node* child : node->getChildren()) collectSubtree(child, out);
+}
+} // namespace
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive)
+{
+    if (!target) return;
+    std::vector<Node*> targets;
+    if (recursive) {
+        collectSubtree(target, targets);
+    } else {
+        targets.push_back(target);
+    }
+    std::vector<EventListener*> doomed;
+    for (EventListener* l : _listeners) {
+        if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
+            doomed.push_back(l);
+        }
+    }
+    for (EventListener* l : doomed) removeEventListener(l);
+}
+
+void EventDispatcher::removeAllEventListeners()
+{
+    std::vector<EventListener*> all = _listeners;
+    for (EventListener* l : all) removeEventListener(l);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
+{
+    if (!target) return;
+    std::vector<Node*> targets;
+    if (recursive) {
+        collectSubtree(target, targets);
+    } else {
+        targets.push_back(target);
+    }
+    for (EventListener* l : _listeners) {
+        if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
+            l->_paused = true;
+        }
+    }
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
+{
+    if (!target) return;
+    std::vector<Node*> targets;
+    if (recursive) {
+        collectSubtree(target, targets);
+    } else {
+        targets.push_back(target);
+    }
+    for (EventListener* l : _listeners) {
+        if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
+            l->_paused = false;
+        }
+    }
+}
+
+std::vector<EventListener*> EventDispatcher::getListenersForTarget(const Node* target) const
+{
+    std::vector<EventListener*> out;
+    for (EventListener* l : _listeners) {
+        if (l->_node == target) out.push_back(l);
+    }
+    return out;
+}
+
+std::size_t EventDispatcher::getListenerCount() const
+{
+    return _listeners.size();
+}
+
+namespace {
+// Draw order of every node of the running scene: children with negative z before
+// their parent, the parent, then the other children. Visibility does not matter.
+void assignDrawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& counter)
+{
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
+        assignDrawOrder(children.at(i), order, counter);
+    }
+    order[node] = counter++;
+    for (; i < children.size(); ++i) assignDrawOrder(children.at(i), order, counter);
+}
+} // namespace
+
+std::vector<EventListener*> EventDispatcher::orderedListeners()
+{
+    std::unordered_map<const Node*, int> order;
+    int counter = 0;
+    if (Scene* scene = Director::getInstance()->getRunningScene()) assignDrawOrder(scene, order, counter);
+
+    std::vector<EventListener*> before, graph, after;
+    for (EventListener* l : _listeners) {
+        if (l->_node) {
+            if (order.count(l->_node)) graph.push_back(l);
+        } else if (l->_fixedPriority < 0) {
+            before.push_back(l);
+        } else {
+            after.push_back(l);
+        }
+    }
+    auto byPriority = [](EventListener* a, EventListener* b) { return a->_fixedPriority < b->_fixedPriority; };
+    std::stable_sort(before.begin(), before.end(), byPriority);
+    std::stable_sort(after.begin(), after.end(), byPriority);
+    // What is drawn on top is asked first.
+    std::stable_sort(graph.begin(), graph.end(),
+                     [&order](EventListener* a, EventListener* b) { return order[a->_node] > order[b->_node]; });
+    std::vector<EventListener*> all;
+    all.reserve(before.size() + graph.size() + after.size());
+    all.insert(all.end(), before.begin(), before.end());
+    all.insert(all.end(), graph.begin(), graph.end());
+    all.insert(all.end(), after.begin(), after.end());
+    return all;
+}
+
+TouchDispatchReport EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch)
+{
+    TouchDispatchReport report;
+    report.delivered = true;
+    if (!_enabled) return report;
+
+    std::vector<EventListener*> ordered = orderedListeners();
+    for (EventListener* l : ordered) l->retain();
+    ++_dispatching;
+
+    EventTouch event;
+    event.setEventCode(code);
+    event.setTouches({touch});
+    RefGuard keepTouch(touch);
+
+    for (EventListener* base : ordered) {
+        if (base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+        auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+        if (!l->_registered) continue;
+        auto claim = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
+        const bool claimed = claim != l->_claimedTouches.end();
+        if (code != EventTouch::EventCode::BEGAN && !claimed) continue;
+        if (l->_paused || !l->_enabled) {
+            if (claimed && code != EventTouch::EventCode::MOVED) l->_claimedTouches.erase(claim);
+            continue;
+        }
+
+        event.setCurrentTarget(l->_node);
+        RefGuard keepNode(l->_node);
+        const bool swallow = l->_swallowTouches;
+        ++report.listenersCalled;
+        if (code == EventTouch::EventCode::BEGAN) {
+            if (!l->onTouchBegan) continue;
+            const std::string nodeName = l->_node ? l->_node->getName() : std::string();
+            auto fn = l->onTouchBegan;
+            const bool took = fn(touch, &event);
+            if (took) {
+                if (l->_registered) l->_claimedTouches.push_back(touch);
+                if (!report.claimer) {
+                    report.claimer = l;
+                    report.claimerNodeName = nodeName;
+                }
+                report.claimerNodeNames.push_back(nodeName);
+                if (swallow) break;
+            }
+        } else {
+            if (code != EventTouch::EventCode::MOVED) l->_claimedTouches.erase(claim);
+            EventListenerTouchOneByOne::ccTouchCallback fn;
+            switch (code) {
+            case EventTouch::EventCode::MOVED: fn = l->onTouchMoved; break;
+            case EventTouch::EventCode::ENDED: fn = l->onTouchEnded; break;
+            case EventTouch::EventCode::CANCELLED: fn = l->onTouchCancelled; break;
+            default: break;
+            }
+            if (fn) fn(touch, &event);
+            if (swallow) break;
+        }
+        if (event.isStopped()) break;
+    }
+
+    if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
+        // No listener keeps a claim on a finished touch.
+        for (EventListener* base : _listeners) {
+            if (base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            auto& claims = static_cast<EventListenerTouchOneByOne*>(base)->_claimedTouches;
+            claims.erase(std::remove(claims.begin(), claims.end(), touch), claims.end());
+        }
+    }
+
+    --_dispatching;
+    for (EventListener* l : ordered) l->release();
+    return report;
+}
+
+TouchDispatchReport EventDispatcher::dispatchTouchBegan(const Vec2& location)
+{
+    if (_activeTouch) return TouchDispatchReport{};
+    _activeTouch = new Touch();
+    _activeTouch->setTouchInfo(0, location);
+    return dispatchTouch(EventTouch::EventCode::BEGAN, _activeTouch);
+}
+
+TouchDispatchReport EventDispatcher::dispatchTouchMoved(const Vec2& location)
+{
+    if (!_activeTouch) return TouchDispatchReport{};
+    _activeTouch->moveTo(location);
+    return dispatchTouch(EventTouch::EventCode::MOVED, _activeTouch);
+}
+
+TouchDispatchReport EventDispatcher::dispatchTouchEnded(const Vec2& location)
+{
+    if (!_activeTouch) return TouchDispatchReport{};
+    Touch* touch = _activeTouch;
+    _activeTouch = nullptr;
+    touch->moveTo(location);
+    TouchDispatchReport report = dispatchTouch(EventTouch::EventCode::ENDED, touch);
+    touch->release();
+    return report;
+}
+
+TouchDispatchReport EventDispatcher::dispatchTouchCancelled(const Vec2& location)
+{
+    if (!_activeTouch) return TouchDispatchReport{};
+    Touch* touch = _activeTouch;
+    _activeTouch = nullptr;
+    touch->moveTo(location);
+    TouchDispatchReport report = dispatchTouch(EventTouch::EventCode::CANCELLED, touch);
+    touch->release();
+    return report;
+}
+
+} // namespace cocos2d

@@ -1,0 +1,45 @@
+// Scenes and layers: full-window nodes whose local space is the design space.
+#pragma once
+
+#include "scene/Node.h"
+
+namespace cocos2d {
+
+class Scene : public Node {
+public:
+    static Scene* create();
+    // Takes the window's size and places its origin at its position.
+    bool init() override;
+
+protected:
+    Scene();
+};
+
+class Layer : public Node {
+public:
+    static Layer* create();
+    bool init() override;
+
+protected:
+    Layer();
+};
+
+// A layer filled with one colour.
+class LayerColor : public Layer {
+public:
+    static LayerColor* create();
+    static LayerColor* create(const Color4B& color);
+    static LayerColor* create(const Color4B& color, float width, float height);
+    bool init() override;
+    virtual bool initWithColor(const Color4B& color);
+    virtual bool initWithColor(const Color4B& color, float width, float height);
+
+    void changeWidth(float w) { setContentSize(Size(w, _contentSize.height)); }
+    void changeHeight(float h) { setContentSize(Size(_contentSize.width, h)); }
+    void changeWidthAndHeight(float w, float h) { setContentSize(Size(w, h)); }
+
+protected:
+    LayerColor();
+};
+
+} // namespace cocos2d
