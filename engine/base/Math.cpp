@@ -1,5 +1,6 @@
 #include "base/Math.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cocos2d {
@@ -84,6 +85,21 @@ Mat4 Mat4::getInversed() const
 bool Mat4::isIdentity() const
 {
     return std::memcmp(m, IDENTITY.m, sizeof(m)) == 0;
+}
+
+Rect RectApplyTransform(const Rect& rect, const Mat4& t)
+{
+    const float x0 = rect.getMinX(), x1 = rect.getMaxX(), y0 = rect.getMinY(), y1 = rect.getMaxY();
+    const Vec2 corners[4] = {t.transformPoint(Vec2(x0, y0)), t.transformPoint(Vec2(x1, y0)),
+                             t.transformPoint(Vec2(x0, y1)), t.transformPoint(Vec2(x1, y1))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 Color3B::Color3B(const Color4B& c) : r(c.r), g(c.g), b(c.b) {}

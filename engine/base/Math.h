@@ -139,6 +139,9 @@ public:
     static const Mat4 IDENTITY;
 };
 
+// The axis-aligned box around a rectangle after an affine transform.
+Rect RectApplyTransform(const Rect& rect, const Mat4& transform);
+
 struct Color4B;
 struct Color4F;
 

@@ -210,6 +210,20 @@ protected:
     Color3B _from;
 };
 
+// The actions of a null-terminated argument list, up to the first null.
+template <class... Actions>
+std::vector<FiniteTimeAction*> collectActions(Actions... actions)
+{
+    std::vector<FiniteTimeAction*> list;
+    bool ended = false;
+    auto take = [&](FiniteTimeAction* a) {
+        if (!a) ended = true;
+        if (!ended) list.push_back(a);
+    };
+    (take(actions), ...);
+    return list;
+}
+
 // Runs its parts one after another; the next part starts in the same tick the
 // previous one ends, with the time left over.
 class Sequence : public ActionInterval {
@@ -218,10 +232,7 @@ public:
     template <class... Actions>
     static Sequence* create(Actions... actions)
     {
-        std::vector<FiniteTimeAction*> list;
-        bool ended = false;
-        (collect(list, ended, actions), ...);
-        return createWithList(list);
+        return createWithList(collectActions(actions...));
     }
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
@@ -233,12 +244,6 @@ public:
     void update(float) override {}
 
 private:
-    static void collect(std::vector<FiniteTimeAction*>& list, bool& ended, FiniteTimeAction* a)
-    {
-        if (!a) ended = true;
-        if (!ended) list.push_back(a);
-    }
-    static void collect(std::vector<FiniteTimeAction*>&, bool& ended, std::nullptr_t) { ended = true; }
     static Sequence* createWithList(const std::vector<FiniteTimeAction*>& list);
 
     Vector<FiniteTimeAction*> _actions;
@@ -251,10 +256,7 @@ public:
     template <class... Actions>
     static Spawn* create(Actions... actions)
     {
-        std::vector<FiniteTimeAction*> list;
-        bool ended = false;
-        (collect(list, ended, actions), ...);
-        return createWithList(list);
+        return createWithList(collectActions(actions...));
     }
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
@@ -266,12 +268,6 @@ public:
     void update(float) override {}
 
 private:
-    static void collect(std::vector<FiniteTimeAction*>& list, bool& ended, FiniteTimeAction* a)
-    {
-        if (!a) ended = true;
-        if (!ended) list.push_back(a);
-    }
-    static void collect(std::vector<FiniteTimeAction*>&, bool& ended, std::nullptr_t) { ended = true; }
     static Spawn* createWithList(const std::vector<FiniteTimeAction*>& list);
 
     Vector<FiniteTimeAction*> _actions;

@@ -85,22 +85,27 @@ void collectSubtree(Node* node, std::vector<Node*>& out)
 }
 } // namespace
 
-void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive)
+std::vector<EventListener*> EventDispatcher::listenersOf(Node* target, bool recursive) const
 {
-    if (!target) return;
+    std::vector<EventListener*> found;
+    if (!target) return found;
     std::vector<Node*> targets;
     if (recursive) {
         collectSubtree(target, targets);
     } else {
         targets.push_back(target);
     }
-    std::vector<EventListener*> doomed;
     for (EventListener* l : _listeners) {
         if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
-            doomed.push_back(l);
+            found.push_back(l);
         }
     }
-    for (EventListener* l : doomed) removeEventListener(l);
+    return found;
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive)
+{
+    for (EventListener* l : listenersOf(target, recursive)) removeEventListener(l);
 }
 
 void EventDispatcher::removeAllEventListeners()
@@ -111,34 +116,12 @@ void EventDispatcher::removeAllEventListeners()
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 {
-    if (!target) return;
-    std::vector<Node*> targets;
-    if (recursive) {
-        collectSubtree(target, targets);
-    } else {
-        targets.push_back(target);
-    }
-    for (EventListener* l : _listeners) {
-        if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
-            l->_paused = true;
-        }
-    }
+    for (EventListener* l : listenersOf(target, recursive)) l->_paused = true;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
-    if (!target) return;
-    std::vector<Node*> targets;
-    if (recursive) {
-        collectSubtree(target, targets);
-    } else {
-        targets.push_back(target);
-    }
-    for (EventListener* l : _listeners) {
-        if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
-            l->_paused = false;
-        }
-    }
+    for (EventListener* l : listenersOf(target, recursive)) l->_paused = false;
 }
 
 std::vector<EventListener*> EventDispatcher::getListenersForTarget(const Node* target) const

@@ -162,6 +162,8 @@ public:
 
 private:
     void addListener(EventListener* listener);
+    // Registered listeners of the node (and of its subtree when recursive).
+    std::vector<EventListener*> listenersOf(Node* target, bool recursive) const;
     std::vector<EventListener*> orderedListeners();
     TouchDispatchReport dispatchTouch(EventTouch::EventCode code, Touch* touch);
 

@@ -314,18 +314,7 @@ Mat4 Node::getWorldToNodeTransform() const
 
 Rect Node::getBoundingBox() const
 {
-    const Mat4 t = getNodeToParentTransform();
-    const float w = _contentSize.width, h = _contentSize.height;
-    const Vec2 corners[4] = {t.transformPoint(Vec2(0, 0)), t.transformPoint(Vec2(w, 0)),
-                             t.transformPoint(Vec2(0, h)), t.transformPoint(Vec2(w, h))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return RectApplyTransform(Rect(Vec2::ZERO, _contentSize), getNodeToParentTransform());
 }
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const

@@ -73,18 +73,24 @@ void Scheduler::markRemoved(const TimerPtr& timer)
     if (it != _targets.end() && --it->second.count <= 0) _targets.erase(it);
 }
 
-void Scheduler::schedule(const ccSchedulerFunc& callback, Ref* target, float interval,
-                         unsigned int repeat, float delay, bool paused, const std::string& key)
+Scheduler::TimerPtr Scheduler::makeTimer(Ref* target, float interval, unsigned int repeat, float delay)
 {
-    if (!callback || !target) return;
     auto t = std::make_shared<Timer>();
     t->target = target;
-    t->key = key;
-    t->callback = callback;
     t->interval = std::max(0.f, interval);
     t->repeat = repeat;
     t->delay = std::max(0.f, delay);
     t->inDelay = delay > 0.f;
+    return t;
+}
+
+void Scheduler::schedule(const ccSchedulerFunc& callback, Ref* target, float interval,
+                         unsigned int repeat, float delay, bool paused, const std::string& key)
+{
+    if (!callback || !target) return;
+    auto t = makeTimer(target, interval, repeat, delay);
+    t->key = key;
+    t->callback = callback;
     add(_timers, std::move(t), paused);
 }
 
@@ -98,13 +104,8 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
                          float delay, bool paused)
 {
     if (!selector || !target) return;
-    auto t = std::make_shared<Timer>();
-    t->target = target;
+    auto t = makeTimer(target, interval, repeat, delay);
     t->selector = selector;
-    t->interval = std::max(0.f, interval);
-    t->repeat = repeat;
-    t->delay = std::max(0.f, delay);
-    t->inDelay = delay > 0.f;
     add(_timers, std::move(t), paused);
 }
 

@@ -92,6 +92,7 @@ private:
     };
     using TimerPtr = std::shared_ptr<Timer>;
 
+    static TimerPtr makeTimer(Ref* target, float interval, unsigned int repeat, float delay);
     void add(std::vector<TimerPtr>& list, TimerPtr timer, bool paused);
     TimerPtr* find(std::vector<TimerPtr>& list, const Ref* target, const std::string* key,
                    SEL_SCHEDULE selector);

@@ -38,18 +38,7 @@ bool isShown(const Node* node)
 
 Rect worldBox(const Node* node)
 {
-    const Mat4 t = node->getNodeToWorldTransform();
-    const Size s = node->getContentSize();
-    const Vec2 c[4] = {t.transformPoint(Vec2(0, 0)), t.transformPoint(Vec2(s.width, 0)),
-                       t.transformPoint(Vec2(0, s.height)), t.transformPoint(Vec2(s.width, s.height))};
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const Vec2& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return RectApplyTransform(Rect(Vec2::ZERO, node->getContentSize()), node->getNodeToWorldTransform());
 }
 
 // ---- Stage -------------------------------------------------------------------
