@@ -8,6 +8,8 @@
 #include "scene/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Scheduler.h"
+#include "platform/GLView.h"
+#include "render/TextureCache.h"
 
 namespace cocos2d {
 
@@ -22,6 +24,29 @@ Director::Director()
     : _scheduler(new Scheduler()), _actionManager(new ActionManager()), _eventDispatcher(new EventDispatcher())
 {
     _scheduler->setActionManager(_actionManager);
+}
+
+TextureCache* Director::getTextureCache()
+{
+    if (!_textureCache) {
+        _textureCache = new TextureCache();
+        addPurgeHook([this] { _textureCache->removeUnusedTextures(); });
+    }
+    return _textureCache;
+}
+
+void Director::setOpenGLView(GLView* view)
+{
+    if (view == _view) return;
+    if (view) view->retain();
+    if (_view) _view->release();
+    _view = view;
+    if (_view) {
+        _winSize = _view->getDesignResolutionSize();
+        setRenderer(_view->getRenderer());
+    } else {
+        setRenderer(nullptr);
+    }
 }
 
 void Director::runWithScene(Scene* scene)

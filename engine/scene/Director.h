@@ -15,6 +15,8 @@ class EventDispatcher;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
+class GLView;
 
 class Director {
 public:
@@ -23,6 +25,11 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    TextureCache* getTextureCache();
+
+    // The view: null until set; the director keeps it for the rest of the run.
+    GLView* getOpenGLView() const { return _view; }
+    void setOpenGLView(GLView* view);
 
     // Scene stack. The stack changes at the call; the running scene switches once,
     // at the next tick, after timers and actions: the calling scene keeps running
@@ -110,6 +117,8 @@ private:
     unsigned int _totalFrames = 0;
 
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
+    GLView* _view = nullptr;
     std::vector<std::function<void()>> _purgeHooks;
 };
 

@@ -9,6 +9,7 @@
 #include "scene/ActionManager.h"
 #include "scene/Director.h"
 #include "scene/EventDispatcher.h"
+#include "scene/Renderer.h"
 #include "scene/Scene.h"
 
 namespace cocos2d {
@@ -423,16 +424,30 @@ void Node::resume()
 
 // ---- drawing seam ------------------------------------------------------------
 
+void Node::visit()
+{
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (!renderer) return;
+    visit(renderer, _parent ? _parent->getNodeToWorldTransform() : Mat4::IDENTITY, 0);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    if (!_visible) return;
+    if (!_visible || !renderer) return;
     const Mat4 transform = parentTransform * getNodeToParentTransform();
+    const bool clip = clipsChildren();
+    if (clip) {
+        // A clipping rectangle of no area hides the whole subtree.
+        if (_contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
+        renderer->pushClip(RectApplyTransform(Rect(Vec2::ZERO, _contentSize), transform));
+    }
     std::size_t i = 0;
     for (; i < _children.size() && _children.at(i)->_localZOrder < 0; ++i) {
         _children.at(i)->visit(renderer, transform, parentFlags);
     }
     draw(renderer, transform, parentFlags);
     for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, transform, parentFlags);
+    if (clip) renderer->popClip();
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}

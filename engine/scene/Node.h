@@ -133,6 +133,9 @@ public:
     virtual void resume();
 
     // ---- drawing seam ----
+    // Draws the node with the director's current renderer, under its parent's world
+    // transform (its own transform alone when it has no parent).
+    void visit();
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
 
@@ -175,6 +178,9 @@ public:
 
 protected:
     Node();
+
+    // Whether the subtree is drawn only inside this node's rectangle.
+    virtual bool clipsChildren() const { return false; }
 
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child);

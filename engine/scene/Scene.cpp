@@ -1,6 +1,7 @@
 #include "scene/Scene.h"
 
 #include "scene/Director.h"
+#include "scene/Renderer.h"
 
 namespace cocos2d {
 
@@ -91,6 +92,24 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
     _realOpacity = color.a;
     setContentSize(Size(width, height));
     return true;
+}
+
+} // namespace cocos2d
+
+namespace cocos2d {
+
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t)
+{
+    const uint8_t alpha = getDisplayedOpacity();
+    if (!renderer || alpha == 0 || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
+    const Color3B c = getDisplayedColor();
+    const Color4B color(c.r, c.g, c.b, alpha);
+    const float w = _contentSize.width, h = _contentSize.height;
+    const V3F_C4B_T2F quad[4] = {{Vec3(0, 0, 0), color, Tex2F()},
+                                 {Vec3(w, 0, 0), color, Tex2F()},
+                                 {Vec3(0, h, 0), color, Tex2F()},
+                                 {Vec3(w, h, 0), color, Tex2F()}};
+    renderer->drawQuad(nullptr, quad, transform, _blend);
 }
 
 } // namespace cocos2d

@@ -1,6 +1,7 @@
 // Scenes and layers: full-window nodes whose local space is the design space.
 #pragma once
 
+#include "render/GLTypes.h"
 #include "scene/Node.h"
 
 namespace cocos2d {
@@ -38,8 +39,13 @@ public:
     void changeHeight(float h) { setContentSize(Size(_contentSize.width, h)); }
     void changeWidthAndHeight(float w, float h) { setContentSize(Size(w, h)); }
 
+    void setBlendFunc(const BlendFunc& blend) { _blend = blend; }
+    const BlendFunc& getBlendFunc() const { return _blend; }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
 protected:
     LayerColor();
+    BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
 };
 
 } // namespace cocos2d

@@ -1,0 +1,79 @@
+// Text drawn with a TrueType font (UTF-8), as a node.
+#pragma once
+
+#include <string>
+
+#include "base/Math.h"
+#include "render/GLTypes.h"
+#include "scene/Node.h"
+
+namespace cocos2d {
+
+class Texture2D;
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    // fontSize is in design units. With dimensions of zero the content size is the
+    // rendered text's size; otherwise the text is wrapped to the width and aligned
+    // inside the dimensions. A font file that cannot be found or opened falls back
+    // to the default font, never to no text.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                                const Size& dimensions = Size::ZERO,
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                TextVAlignment vAlignment = TextVAlignment::TOP);
+    ~Label() override;
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    void setFontFile(const std::string& fontFilePath);
+    // The font file asked for, and the one actually used (after the fallback).
+    const std::string& getFontFile() const { return _fontFile; }
+    const std::string& getResolvedFontFile() const { return _resolvedFont; }
+    void setFontSize(float size);
+    float getFontSize() const { return _fontSize; }
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return _dimensions; }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h);
+    void setVerticalAlignment(TextVAlignment v);
+    TextHAlignment getHorizontalAlignment() const { return _hAlign; }
+    TextVAlignment getVerticalAlignment() const { return _vAlign; }
+
+    // The rendered text (null for ""), for drawing and inspection.
+    Texture2D* getRenderedTexture();
+    // Size of the rendered text in design units.
+    Size getTextSize();
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+    // The font used when a requested one is missing; a path through the search
+    // paths or absolute. Defaults to "fonts/DejaVuSans.ttf" beside the executable.
+    static void setDefaultFontFile(const std::string& path);
+    static const std::string& getDefaultFontFile();
+    // Whether the font (after the fallback) has a glyph for every code point.
+    static bool fontHasGlyphs(const std::string& fontFilePath, const std::string& utf8);
+
+protected:
+    Label();
+    void markDirty();
+    void render();
+
+    std::string _text;
+    std::string _fontFile;
+    std::string _resolvedFont;
+    float _fontSize = 20.f;
+    Color4B _textColor = Color4B::WHITE;
+    Size _dimensions;
+    TextHAlignment _hAlign = TextHAlignment::LEFT;
+    TextVAlignment _vAlign = TextVAlignment::TOP;
+    Texture2D* _texture = nullptr;
+    Size _textSize;
+    bool _dirty = true;
+};
+
+} // namespace cocos2d

@@ -1,0 +1,73 @@
+// A picture in straight-alpha RGBA8888, kept on the CPU and uploaded by each
+// renderer that draws it (again only when its pixels changed).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Math.h"
+#include "base/Ref.h"
+
+namespace cocos2d {
+
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat { RGBA8888, AUTO };
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // Copies w x h RGBA8888 pixels; contentSize is in pixels (divided by the content
+    // scale factor for the texture's size in design units). False for bad input.
+    bool initWithData(const void* data, std::size_t dataLen, PixelFormat format, int pixelsWide,
+                      int pixelsHigh, const Size& contentSize);
+    // Takes over a pixel buffer (w x h x 4 bytes).
+    bool initWithPixels(std::vector<uint8_t>&& rgba, int pixelsWide, int pixelsHigh);
+
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    // Size in design units: pixels / content scale factor.
+    Size getContentSize() const;
+    Size getContentSizeInPixels() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    PixelFormat getPixelFormat() const { return PixelFormat::RGBA8888; }
+    bool hasPremultipliedAlpha() const { return false; }
+
+    const std::vector<uint8_t>& getPixels() const { return _pixels; }
+    // Replaces the pixels in place (same size): renderers upload them again.
+    void updatePixels(const void* data, std::size_t dataLen);
+    // Edits the pixels in place; renderers upload them again.
+    std::vector<uint8_t>& editPixels();
+    // Bumped every time the pixels change.
+    uint64_t getVersion() const { return _version; }
+
+    // The file the texture was loaded from, "" for textures made in code.
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& path) { _path = path; }
+
+    // Renderer-side copies of this texture. A renderer attaches its copy here; the
+    // release function runs when the texture dies, so the renderer can reuse the storage.
+    struct Backing {
+        const void* owner = nullptr;
+        void* handle = nullptr;
+        uint64_t version = 0;
+        std::function<void(void*)> release;
+    };
+    Backing* findBacking(const void* owner);
+    Backing& attachBacking(const void* owner, void* handle, std::function<void(void*)> release);
+    void detachBacking(const void* owner);
+
+    // Number of live textures in the process (tests and diagnostics).
+    static int getLiveCount();
+
+private:
+    std::vector<uint8_t> _pixels;
+    int _width = 0;
+    int _height = 0;
+    uint64_t _version = 0;
+    std::string _path;
+    std::vector<Backing> _backings;
+};
+
+} // namespace cocos2d
