@@ -9,6 +9,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb x11-apps
 )
 
 # ensure_packages NAME...: installs what is missing with apt-get when running as

@@ -107,6 +107,14 @@ void GLView::handleRestored()
     if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+void HeadlessGLView::pollEvents()
+{
+    if (_pump) {
+        auto pump = _pump;
+        pump();
+    }
+}
+
 HeadlessGLView* HeadlessGLView::create(const Size& frameSize)
 {
     auto* view = new HeadlessGLView();

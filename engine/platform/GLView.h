@@ -97,6 +97,13 @@ protected:
 class HeadlessGLView : public GLView {
 public:
     static HeadlessGLView* create(const Size& frameSize);
+    // Runs at every pollEvents in place of a window's events (tests script
+    // presses, minimise and close this way).
+    void setEventPump(std::function<void()> pump) { _pump = std::move(pump); }
+    void pollEvents() override;
+
+private:
+    std::function<void()> _pump;
 };
 
 // The program's window through SDL.

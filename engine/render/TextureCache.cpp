@@ -201,14 +201,20 @@ void TextureCache::deliverReady()
 void TextureCache::unbindImageAsync(const std::string& path)
 {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
-    for (auto& r : _requests) {
-        if (r->requestedPath == path || (!full.empty() && r->key == full)) r->cancelled = true;
-    }
+    dropRequests([&](const Request& r) { return r.requestedPath == path || (!full.empty() && r.key == full); });
 }
 
 void TextureCache::unbindAllImageAsync()
 {
-    for (auto& r : _requests) r->cancelled = true;
+    dropRequests([](const Request&) { return true; });
+}
+
+void TextureCache::dropRequests(const std::function<bool(const Request&)>& match)
+{
+    std::lock_guard<std::mutex> lock(_loader->mutex);
+    auto matches = [&](const std::shared_ptr<Request>& r) { return match(*r); };
+    _requests.erase(std::remove_if(_requests.begin(), _requests.end(), matches), _requests.end());
+    _loader->jobs.erase(std::remove_if(_loader->jobs.begin(), _loader->jobs.end(), matches), _loader->jobs.end());
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const

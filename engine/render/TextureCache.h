@@ -59,6 +59,7 @@ public:
 private:
     struct Request;
     void deliverReady();
+    void dropRequests(const std::function<bool(const Request&)>& match);
     void postDelivery();
     Texture2D* textureFromDecoded(const std::string& key, struct ImageData& data);
 

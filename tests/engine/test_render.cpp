@@ -1,0 +1,306 @@
+// The view's show-all mapping, textures and their cache, sprites, colour layers,
+// clipping and what a picture of the scene shows.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "render/SDLRenderer.h"
+#include "support/Images.h"
+#include "support/Stage.h"
+
+using namespace cocos2d;
+using namespace cbtest;
+
+namespace {
+
+struct RenderTest : ::testing::Test {
+    Stage stage;
+    ProgramFolder folder;
+    Scene* scene = nullptr;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+
+    void SetUp() override
+    {
+        cache->removeAllTextures();
+        scene = Scene::create();
+        stage.run(scene);
+    }
+    void TearDown() override
+    {
+        Director::getInstance()->setContentScaleFactor(1.f);
+        cache->setManualAsyncLoading(false);
+        cache->unbindAllImageAsync();
+    }
+};
+
+TEST(ViewMapping, ShowAllScalesCentresAndFlipsY)
+{
+    struct Case {
+        float w, h, scale, vx, vy;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1.5f, 0, 0},
+        {1366, 768, 768.f / 720.f, (1366.f - 1280.f * 768.f / 720.f) / 2.f, 0},
+        {1024, 600, 0.8f, 0, (600.f - 576.f) / 2.f},
+        {1280, 1024, 1.f, 0, 152.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        auto* view = HeadlessGLView::create(Size(c.w, c.h));
+        view->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
+        EXPECT_FLOAT_EQ(view->getScaleX(), c.scale);
+        EXPECT_NEAR(view->getViewportRect().origin.x, c.vx, 1e-3f);
+        EXPECT_NEAR(view->getViewportRect().origin.y, c.vy, 1e-3f);
+        const Vec2 centre = view->frameToDesign(c.w / 2.f, c.h / 2.f);
+        EXPECT_NEAR(centre.x, 640.f, 1e-3f);
+        EXPECT_NEAR(centre.y, 360.f, 1e-3f);
+        // The window's top-left pixel of the design area is design (0, 720).
+        const Vec2 topLeft = view->frameToDesign(c.vx, c.h - c.vy - 720.f * c.scale);
+        EXPECT_NEAR(topLeft.x, 0.f, 1e-3f);
+        EXPECT_NEAR(topLeft.y, 720.f, 1e-2f);
+        EXPECT_EQ(view->getVisibleSize(), Size(1280, 720));
+    }
+}
+
+TEST(ViewMapping, PressInABarStartsNoTouchButAStartedTouchEndsOutside)
+{
+    Stage stage;
+    auto* scene = Scene::create();
+    stage.run(scene);
+    auto* view = HeadlessGLView::create(Size(1280, 1024));  // bars of 152 px above and below
+    view->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
+    std::vector<Vec2> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event*) { seen.push_back(t->getLocation()); return true; };
+    l->onTouchEnded = [&](Touch* t, Event*) { seen.push_back(t->getLocation()); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene);
+    view->handlePointerDown(640, 20);  // top bar
+    view->handlePointerUp(640, 20);
+    EXPECT_TRUE(seen.empty());
+    view->handlePointerDown(0, 1024 - 152);  // bottom-left corner of the design area
+    view->handlePointerUp(100, 1000);         // released in the bottom bar
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NEAR(seen[0].x, 0.f, 1e-3f);
+    EXPECT_NEAR(seen[0].y, 0.f, 1e-3f);
+    EXPECT_LT(seen[1].y, 0.f);
+}
+
+TEST(ViewMapping, TheDirectorHasNoViewUntilOneIsSetAndKeepsIt)
+{
+    Director* d = Director::getInstance();
+    EXPECT_EQ(d->getOpenGLView(), nullptr);
+    auto* view = HeadlessGLView::create(Size(1920, 1080));
+    d->setOpenGLView(view);
+    EXPECT_EQ(d->getOpenGLView(), view);
+    d->setOpenGLView(view);  // the same view again changes nothing
+    EXPECT_EQ(view->getReferenceCount(), 2u);
+    d->setOpenGLView(nullptr);
+}
+
+TEST_F(RenderTest, SpriteSizeFollowsTheContentScaleAndBadFilesGiveNull)
+{
+    writePNG(folder, "img/tall.png", 10, 20);
+    writeCorruptImage(folder, "img/bad.png");
+    writeJPEG(folder, "img/photo.jpg", 8, 6);
+    Director::getInstance()->setContentScaleFactor(2.f);
+    Sprite* s = Sprite::create("img/tall.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(5, 10));
+    EXPECT_EQ(s->getAnchorPoint(), Vec2::ANCHOR_MIDDLE);
+    Director::getInstance()->setContentScaleFactor(1.f);
+    EXPECT_EQ(Sprite::create("img/tall.png")->getContentSize(), Size(10, 20));
+    EXPECT_EQ(Sprite::create("img/photo.jpg")->getContentSize(), Size(8, 6));
+    LogRecorder logs;
+    EXPECT_EQ(Sprite::create("img/missing.png"), nullptr);
+    EXPECT_EQ(Sprite::create("img/bad.png"), nullptr);
+    EXPECT_EQ(logs.lines().size(), 2u);
+}
+
+TEST_F(RenderTest, SpriteOfARectHasTheRectsSize)
+{
+    writePNG(folder, "img/cursor.png", 4, 40);
+    Sprite* s = Sprite::create("img/cursor.png", Rect(0, 0, 2, 30));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(2, 30));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 2, 30));
+}
+
+TEST_F(RenderTest, ReplacingAVideoSizedTextureEveryTickKeepsFewAlive)
+{
+    SoftwareScreen screen;
+    auto* sprite = Sprite::create();
+    sprite->setContentSize(Size(1280, 720));
+    sprite->setPosition(640, 360);
+    scene->addChild(sprite);
+    const int w = 2048, h = 1152;
+    std::vector<uint8_t> frame(static_cast<std::size_t>(w) * h * 4u, 200);
+    const int before = Texture2D::getLiveCount();
+    int peak = 0;
+    for (int i = 0; i < 120; ++i) {
+        auto* t = new Texture2D();
+        ASSERT_TRUE(t->initWithData(frame.data(), frame.size(), Texture2D::PixelFormat::RGBA8888, w, h, Size(w, h)));
+        t->autorelease();
+        sprite->setTexture(t);
+        stage.step();
+        peak = std::max(peak, Texture2D::getLiveCount() - before);
+    }
+    EXPECT_LE(peak, 3);
+    EXPECT_EQ(sprite->getContentSize(), Size(1280, 720));  // the owner's size is kept
+    EXPECT_LE(screen.renderer()->getCreatedTextureCount(), 3);  // renderer storage is reused
+}
+
+TEST_F(RenderTest, UnchangedTexturesAreNotUploadedAgain)
+{
+    SoftwareScreen screen;
+    writePNG(folder, "img/a.png", 16, 16);
+    auto* s = Sprite::create("img/a.png");
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    for (int i = 0; i < 10; ++i) stage.step();
+    EXPECT_EQ(screen.renderer()->getUploadCount(), 1);
+    s->getTexture()->editPixels()[0] = 1;
+    stage.step();
+    EXPECT_EQ(screen.renderer()->getUploadCount(), 2);
+}
+
+TEST_F(RenderTest, AsyncLoadsCallBackLaterInCallOrder)
+{
+    writePNG(folder, "img/cached.png", 2, 2);
+    writePNG(folder, "img/new.png", 3, 3);
+    Texture2D* cached = cache->addImage("img/cached.png");
+    cache->setManualAsyncLoading(true);
+    std::vector<std::string> calls;
+    bool inside = true;
+    auto record = [&](const char* what) {
+        return [&, what](Texture2D* t) {
+            EXPECT_FALSE(inside);
+            calls.push_back(std::string(what) + (t ? ":texture" : ":null"));
+            if (std::string(what) == "cached") {
+                EXPECT_EQ(t, cached);
+            }
+            if (t && std::string(what) == "new") {
+                EXPECT_EQ(t->getPixelsWide(), 3);
+            }
+        };
+    };
+    cache->addImageAsync("img/cached.png", record("cached"));
+    cache->addImageAsync("img/missing.png", record("missing"));
+    cache->addImageAsync("img/new.png", record("new"));
+    inside = false;
+    EXPECT_TRUE(calls.empty());
+    stage.step();
+    // The first two are ready but wait for nothing; the third waits for its decode.
+    EXPECT_EQ(calls, (std::vector<std::string>{"cached:texture", "missing:null"}));
+    ASSERT_EQ(cache->getPendingAsyncLoads().size(), 1u);
+    cache->completeAllAsyncLoads();
+    EXPECT_EQ(calls.size(), 2u);
+    stage.step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"cached:texture", "missing:null", "new:texture"}));
+    EXPECT_NE(cache->getTextureForKey("img/new.png"), nullptr);
+}
+
+TEST_F(RenderTest, AsyncLoadsOnTheLoaderThreadArriveOnTheMainThread)
+{
+    for (int i = 0; i < 6; ++i) writePNG(folder, "img/f" + std::to_string(i) + ".png", 4 + i, 4);
+    std::vector<int> order;
+    const auto mainThread = std::this_thread::get_id();
+    for (int i = 0; i < 6; ++i) {
+        cache->addImageAsync("img/f" + std::to_string(i) + ".png", [&, i](Texture2D* t) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->getPixelsWide(), 4 + i);
+            order.push_back(i);
+        });
+    }
+    ASSERT_TRUE(stage.runUntil([&] { return order.size() == 6u; }, 600));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(RenderTest, UnboundAsyncLoadNeverCallsBack)
+{
+    writePNG(folder, "img/card.png", 2, 2);
+    cache->setManualAsyncLoading(true);
+    bool called = false;
+    cache->addImageAsync("img/card.png", [&](Texture2D*) { called = true; });
+    cache->unbindImageAsync("img/card.png");
+    cache->completeAllAsyncLoads();
+    stage.advance(0.1f);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(cache->getUndeliveredCount(), 0u);
+}
+
+TEST_F(RenderTest, RemoveUnusedTexturesKeepsWhatIsShown)
+{
+    SoftwareScreen screen;
+    writePNG(folder, "img/shown.png", 8, 8, Color4B::RED);
+    writePNG(folder, "img/idle.png", 8, 8);
+    auto* s = Sprite::create("img/shown.png");
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    cache->addImage("img/idle.png");
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("img/idle.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("img/shown.png"), s->getTexture());
+    stage.step();
+    const Picture p = screen.picture();
+    EXPECT_EQ(p.at(100, 720 - 100), 0xFF0000FFu);
+}
+
+// A node that clips its subtree to its own rectangle, as clipping panels do.
+struct ClipNode : Node {
+    bool clipsChildren() const override { return true; }
+};
+
+TEST_F(RenderTest, ClippingShowsOnlyTheInsideAndNothingAtWidthZero)
+{
+    SoftwareScreen screen;
+    writePNG(folder, "img/btn.png", 220, 40, Color4B::GREEN);
+    auto* clip = new ClipNode();
+    clip->autorelease();
+    clip->setContentSize(Size(110, 40));
+    clip->setPosition(100, 100);
+    scene->addChild(clip);
+    auto* button = Sprite::create("img/btn.png");
+    button->setAnchorPoint(Vec2::ZERO);
+    clip->addChild(button);
+    stage.step();
+    Picture p = screen.picture();
+    EXPECT_EQ(p.at(150, 720 - 120), 0x00FF00FFu);  // left half
+    EXPECT_EQ(p.at(260, 720 - 120), 0x000000FFu);  // right half clipped away
+    clip->setContentSize(Size(0, 40));
+    stage.step();
+    p = screen.picture();
+    EXPECT_EQ(p.at(150, 720 - 120), 0x000000FFu);
+}
+
+TEST_F(RenderTest, ChildOfATransparentColourLayerIsOpaque)
+{
+    SoftwareScreen screen;
+    writePNG(folder, "img/btn.png", 20, 20, Color4B::RED);
+    auto* layer = LayerColor::create(Color4B(0, 0, 0, 0));
+    scene->addChild(layer);
+    auto* child = Sprite::create("img/btn.png");
+    child->setPosition(640, 360);
+    layer->addChild(child);
+    auto* veil = LayerColor::create(Color4B(0, 0, 0, 160), 100, 100);
+    veil->setPosition(0, 0);
+    scene->addChild(veil);
+    stage.step();
+    const Picture p = screen.picture();
+    EXPECT_EQ(p.at(640, 360), 0xFF0000FFu);
+    // The veil darkens what is under it (here black stays black) and blends its alpha.
+    EXPECT_EQ(p.channel(50, 720 - 50, 3), 255);
+}
+
+TEST_F(RenderTest, PictureShowsBlackBarsAndTheScaledDesignArea)
+{
+    auto* bg = LayerColor::create(Color4B(255, 255, 255, 255));
+    scene->addChild(bg);
+    const Picture p = Screenshot::renderRunningScene(1280, 1024);
+    ASSERT_EQ(p.width, 1280);
+    EXPECT_EQ(p.at(640, 100), 0x000000FFu);   // top bar
+    EXPECT_EQ(p.at(640, 1000), 0x000000FFu);  // bottom bar
+    EXPECT_EQ(p.at(640, 512), 0xFFFFFFFFu);
+}
+
+} // namespace

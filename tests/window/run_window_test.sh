@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Starts a virtual X server with a screen that is not 16:9, opens the probe's real
+# window on it, takes the X server's own screenshot and checks the letterboxing.
+set -euo pipefail
+probe="$1"
+work="$(mktemp -d)"
+trap 'kill "${probe_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+W=900; H=900
+
+display=""
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free X display"; exit 1; }
+
+Xvfb "$display" -screen 0 "${W}x${H}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+
+DISPLAY="$display" SDL_AUDIODRIVER=dummy CLASSBRIDGE_WINDOW="${W}x${H}" \
+  "$probe" --run "$work/ready" >"$work/probe.log" 2>&1 &
+probe_pid=$!
+for _ in $(seq 1 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+[ -e "$work/ready" ] || { echo "the window never drew"; cat "$work/probe.log"; exit 1; }
+sleep 0.3
+
+DISPLAY="$display" xwd -root -silent -out "$work/shot.xwd"
+"$probe" --check "$work/shot.xwd" "$W" "$H"
