@@ -30,8 +30,10 @@ Ref* Ref::autorelease()
 
 AutoreleasePool* AutoreleasePool::getInstance()
 {
-    static AutoreleasePool pool;
-    return &pool;
+    // Never destroyed: objects still pending at exit stay reachable instead of
+    // being released after the services they use are gone.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return pool;
 }
 
 void AutoreleasePool::addObject(Ref* object)

@@ -52,7 +52,8 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     // The font used when a requested one is missing; a path through the search
-    // paths or absolute. Defaults to "fonts/DejaVuSans.ttf" beside the executable.
+    // paths or absolute. Defaults to "fonts/DejaVuSans.ttf" through the search paths,
+    // else beside the executable; "" restores that default.
     static void setDefaultFontFile(const std::string& path);
     static const std::string& getDefaultFontFile();
     // Whether the font (after the fallback) has a glyph for every code point.
@@ -60,8 +61,12 @@ public:
 
 protected:
     Label();
+    // Records a change that affects the rendered text and lays the text out again.
     void markDirty();
+    // Renders again when something changed since, or the content scale factor did.
+    void refreshIfNeeded();
     void render();
+    bool usesWrappedRenderer() const;
 
     std::string _text;
     std::string _fontFile;
@@ -74,6 +79,8 @@ protected:
     Texture2D* _texture = nullptr;
     Size _textSize;
     bool _dirty = true;
+    // The content scale factor the texture was rendered at.
+    float _renderedScale = 1.f;
 };
 
 } // namespace cocos2d

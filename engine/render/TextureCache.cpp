@@ -62,17 +62,17 @@ struct TextureCache::Loader {
             ImageData data;
             std::string error;
             const bool ok = image::decodeFile(job->key, data, &error);
-            std::function<void()> notify;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 job->data = std::move(data);
                 job->error = error;
                 job->state = ok ? Request::State::Decoded : Request::State::Failed;
+                // Ask for the delivery before counting the job as done, so that a
+                // waiter that sees the loader idle also finds the delivery queued.
+                if (onDecoded) onDecoded();
                 --busy;
-                notify = onDecoded;
             }
             idle.notify_all();
-            if (notify) notify();
         }
     }
 };

@@ -212,7 +212,9 @@ TEST_F(RenderTest, AsyncLoadsOnTheLoaderThreadArriveOnTheMainThread)
             order.push_back(i);
         });
     }
-    ASSERT_TRUE(stage.runUntil([&] { return order.size() == 6u; }, 600));
+    cache->waitForAsyncLoads();
+    stage.step();
+    ASSERT_EQ(order.size(), 6u);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 

@@ -52,6 +52,8 @@ Stage::Stage()
     d->setContentScaleFactor(1.f);
     d->setAnimationInterval(1.f / 60.f);
     d->startAnimation();
+    // The test binary does not sit beside the staged fonts: use the repository's.
+    Label::setDefaultFontFile(CLASSBRIDGE_SOURCE_DIR "/res/fonts/DejaVuSans.ttf");
 }
 
 Stage::~Stage()
