@@ -1,6 +1,8 @@
 // The engine layer's public interface.
 #pragma once
 
+#include "audio/AudioEngine.h"
+#include "audio/NullAudioBackend.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "base/Math.h"
@@ -9,11 +11,18 @@
 #include "base/StringUtils.h"
 #include "base/Value.h"
 #include "base/Vector.h"
+#include "network/Downloader.h"
+#include "network/HttpClient.h"
+#include "network/HttpRequest.h"
+#include "network/HttpResponse.h"
 #include "platform/Dictionary.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "platform/JsonRead.h"
+#include "platform/Platform.h"
 #include "platform/TextInput.h"
+#include "platform/Zip.h"
 #include "render/Animation.h"
 #include "render/CpuRasterizer.h"
 #include "render/DrawNode.h"
@@ -33,6 +42,7 @@
 #include "scene/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Scheduler.h"
+#include "ui/CocosGUI.h"
 
 #define USING_NS_CC using namespace cocos2d
 #define NS_CC_BEGIN namespace cocos2d {

@@ -4,12 +4,14 @@
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libpugixml-dev libjsoncpp-dev libsqlite3-dev libcurl4-openssl-dev libminizip-dev
+  libpugixml-dev libjsoncpp-dev libsqlite3-dev libcurl4-openssl-dev ca-certificates libminizip-dev zlib1g-dev
   libvlc-dev vlc-plugin-base
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libssl-dev
   xvfb x11-apps
+  clang libclang-rt-14-dev
 )
 
 # ensure_packages NAME...: installs what is missing with apt-get when running as

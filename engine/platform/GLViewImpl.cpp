@@ -176,10 +176,16 @@ void GLViewImpl::pollEvents()
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // The left button is the pointer; a finger's own events come separately.
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && _fingerId < 0) {
                 float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
                 toDrawable(x, y);
-                handlePointerDown(x, y);
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    handlePointerDown(x, y);
+                } else {
+                    handlePointerUp(x, y);
+                }
             }
             break;
         case SDL_MOUSEMOTION:
@@ -187,13 +193,6 @@ void GLViewImpl::pollEvents()
                 float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
                 toDrawable(x, y);
                 handlePointerMove(x, y);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && _fingerId < 0) {
-                float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-                toDrawable(x, y);
-                handlePointerUp(x, y);
             }
             break;
         case SDL_FINGERDOWN:

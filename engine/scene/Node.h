@@ -54,6 +54,9 @@ public:
     const std::string& getName() const { return _name; }
     void setTag(int tag) { _tag = tag; }
     int getTag() const { return _tag; }
+    // The number by which layout timelines find the node (INVALID_TAG: none).
+    void setActionTag(int tag) { _actionTag = tag; }
+    int getActionTag() const { return _actionTag; }
 
     // A new value re-sorts the node among its siblings at once and makes it the last
     // arrival among its equals; the same value changes nothing.
@@ -189,6 +192,7 @@ protected:
     Vector<Node*> _children;
     std::string _name;
     int _tag = INVALID_TAG;
+    int _actionTag = INVALID_TAG;
     int _localZOrder = 0;
     float _globalZOrder = 0.f;
     unsigned long long _orderOfArrival = 0;

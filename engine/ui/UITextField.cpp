@@ -1,0 +1,363 @@
+#include "ui/UITextField.h"
+
+#include <cmath>
+
+#include "platform/TextInput.h"
+#include "scene/EventDispatcher.h"
+#include "scene/Renderer.h"
+#include "ui/UIUtf8.h"
+
+namespace cocos2d {
+namespace ui {
+
+namespace {
+// The one field the physical keyboard types into.
+TextField* g_attached = nullptr;
+} // namespace
+
+TextField::TextField()
+{
+    _ignoreSize = true;
+    _touchEnabled = true;
+}
+
+TextField::~TextField()
+{
+    releaseKeyboard();
+    CC_SAFE_RELEASE_NULL(_label);
+}
+
+TextField* TextField::create()
+{
+    auto* f = new TextField();
+    if (f->init()) {
+        f->autorelease();
+        return f;
+    }
+    delete f;
+    return nullptr;
+}
+
+TextField* TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize)
+{
+    TextField* f = create();
+    if (!f) return nullptr;
+    f->setFontName(fontName);
+    f->setFontSize(fontSize);
+    f->setPlaceHolder(placeholder);
+    return f;
+}
+
+bool TextField::init()
+{
+    if (!Widget::init()) return false;
+    if (!_label) {
+        _label = Label::createWithTTF("", _fontName, _fontSize);
+        if (!_label) return false;
+        _label->retain();
+        _label->setAlignment(_hAlign, _vAlign);
+        updateLabel();
+    }
+    return true;
+}
+
+void TextField::addEventListener(const ccTextFieldCallback& callback)
+{
+    _eventCallback = callback;
+}
+
+void TextField::sendEvent(EventType type)
+{
+    if (!_eventCallback) return;
+    RefGuard keep(this);
+    auto callback = _eventCallback;  // the handler may replace the slot
+    callback(this, type);
+}
+
+// ---- text ----------------------------------------------------------------------
+
+void TextField::setString(const std::string& text)
+{
+    std::string clean = utf8::sanitize(text, true);
+    if (_maxLengthEnabled && _maxLength > 0) clean = utf8::prefix(clean, static_cast<std::size_t>(_maxLength));
+    _text = clean;
+    updateLabel();
+}
+
+std::size_t TextField::getStringLength() const
+{
+    return utf8::length(_text);
+}
+
+void TextField::setPlaceHolder(const std::string& placeholder)
+{
+    _placeholder = utf8::sanitize(placeholder, true);
+    updateLabel();
+}
+
+void TextField::setPlaceHolderColor(const Color3B& color)
+{
+    setPlaceHolderColor(Color4B(color, 255));
+}
+
+void TextField::setPlaceHolderColor(const Color4B& color)
+{
+    _placeholderColor = color;
+    updateLabel();
+}
+
+std::string TextField::getDisplayedString() const
+{
+    if (_text.empty()) return _placeholder;
+    if (!_passwordEnabled) return _text;
+    std::string shown;
+    const std::size_t n = utf8::length(_text);
+    shown.reserve(n * _passwordStyle.size());
+    for (std::size_t i = 0; i < n; ++i) shown += _passwordStyle;
+    return shown;
+}
+
+// ---- look ----------------------------------------------------------------------
+
+void TextField::setFontName(const std::string& name)
+{
+    _fontName = name;
+    _label->setFontFile(name);
+    updateLabel();
+}
+
+void TextField::setFontSize(float size)
+{
+    if (!(size > 0.f) || !std::isfinite(size)) return;
+    _fontSize = size;
+    _label->setFontSize(size);
+    updateLabel();
+}
+
+void TextField::setTextColor(const Color4B& color)
+{
+    _textColor = color;
+    updateLabel();
+}
+
+void TextField::setTextHorizontalAlignment(TextHAlignment alignment)
+{
+    _hAlign = alignment;
+    _label->setHorizontalAlignment(alignment);
+}
+
+void TextField::setTextVerticalAlignment(TextVAlignment alignment)
+{
+    _vAlign = alignment;
+    _label->setVerticalAlignment(alignment);
+}
+
+void TextField::setTextAreaSize(const Size& size)
+{
+    _ignoreSize = false;
+    setContentSize(size);
+}
+
+Size TextField::getVirtualRendererSize() const
+{
+    return _label->getTextSize();
+}
+
+void TextField::ignoreContentAdaptWithSize(bool ignore)
+{
+    _ignoreSize = ignore;
+    updateLabel();
+}
+
+void TextField::updateLabel()
+{
+    if (!_label) return;
+    _label->setString(getDisplayedString());
+    _label->setTextColor(_text.empty() ? _placeholderColor : _textColor);
+    if (_ignoreSize) {
+        _label->setDimensions(0.f, 0.f);
+        setNaturalSize(_label->getContentSize());
+    } else {
+        onSizeChanged();
+    }
+}
+
+void TextField::onSizeChanged()
+{
+    if (_label && !_ignoreSize && !_settingNaturalSize) {
+        _label->setDimensions(_contentSize.width, _contentSize.height);
+    }
+}
+
+// ---- password and length -------------------------------------------------------
+
+void TextField::setPasswordEnabled(bool enabled)
+{
+    _passwordEnabled = enabled;
+    updateLabel();
+}
+
+void TextField::setPasswordStyleText(const char* styleText)
+{
+    const std::string clean = utf8::sanitize(styleText ? styleText : "", true);
+    _passwordStyle = clean.empty() ? std::string("*") : utf8::prefix(clean, 1);
+    updateLabel();
+}
+
+void TextField::setMaxLengthEnabled(bool enabled)
+{
+    _maxLengthEnabled = enabled;
+    if (enabled && _maxLength > 0) setString(_text);
+}
+
+void TextField::setMaxLength(int length)
+{
+    _maxLength = length < 0 ? 0 : length;
+    if (_maxLengthEnabled && _maxLength > 0) setString(_text);
+}
+
+// ---- keyboard ------------------------------------------------------------------
+
+TextField* TextField::getAttachedField()
+{
+    return g_attached;
+}
+
+bool TextField::isAttached() const
+{
+    return g_attached == this;
+}
+
+void TextField::attachWithIME()
+{
+    if (g_attached == this) return;
+    RefGuard keep(this);
+    if (TextField* previous = g_attached) {
+        RefGuard keepPrevious(previous);
+        previous->didNotSelectSelf();
+        // The previous field's handler may have attached another field meanwhile;
+        // this one still takes the keyboard, as it was touched last.
+        if (g_attached && g_attached != this) g_attached->releaseKeyboard();
+    }
+    g_attached = this;
+    // The field clears the handler before it dies, so the raw pointer stays valid.
+    TextInput::setHandler([this](const TextInputEvent& event) { handleInput(event); });
+    TextInput::start();
+    sendEvent(EventType::ATTACH_WITH_IME);
+}
+
+void TextField::didNotSelectSelf()
+{
+    if (g_attached != this) return;
+    releaseKeyboard();
+    sendEvent(EventType::DETACH_WITH_IME);
+}
+
+void TextField::releaseKeyboard()
+{
+    if (g_attached != this) return;
+    g_attached = nullptr;
+    TextInput::setHandler(nullptr);
+    TextInput::stop();
+}
+
+void TextField::typeText(const std::string& utf8Text)
+{
+    TextInput::dispatch(TextInputEvent{TextInputEvent::Kind::Text, utf8Text});
+}
+
+void TextField::pressBackspace()
+{
+    TextInput::dispatch(TextInputEvent{TextInputEvent::Kind::Backspace, std::string()});
+}
+
+void TextField::handleInput(const TextInputEvent& event)
+{
+    RefGuard keep(this);
+    if (event.kind == TextInputEvent::Kind::Text) {
+        if (insertText(event.text)) sendEvent(EventType::INSERT_TEXT);
+    } else if (event.kind == TextInputEvent::Kind::Backspace) {
+        if (deleteBackward()) sendEvent(EventType::DELETE_BACKWARD);
+    }
+}
+
+bool TextField::insertText(const std::string& utf8Text)
+{
+    std::string clean = utf8::sanitize(utf8Text, true);
+    if (_maxLengthEnabled && _maxLength > 0) {
+        const std::size_t have = utf8::length(_text);
+        const auto limit = static_cast<std::size_t>(_maxLength);
+        clean = have >= limit ? std::string() : utf8::prefix(clean, limit - have);
+    }
+    if (clean.empty()) return false;
+    _text += clean;
+    updateLabel();
+    return true;
+}
+
+bool TextField::deleteBackward()
+{
+    if (!utf8::popBack(_text)) return false;
+    updateLabel();
+    return true;
+}
+
+bool TextField::onTouchBegan(Touch* touch, Event* event)
+{
+    if (!hitTest(touch->getLocation())) {
+        // A touch elsewhere that reaches this field gives the keyboard up.
+        if (isAttached()) didNotSelectSelf();
+        return false;
+    }
+    RefGuard keep(this);
+    Widget::onTouchBegan(touch, event);
+    if (stillAlive()) attachWithIME();
+    return true;
+}
+
+void TextField::onExit()
+{
+    // Leaving the scene gives the keyboard up quietly: the listener may belong to a
+    // screen that is going away.
+    releaseKeyboard();
+    Widget::onExit();
+}
+
+void TextField::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    if (!renderer || _label->getString().empty()) return;
+    _label->setColor(getDisplayedColor());
+    _label->setOpacity(getDisplayedOpacity());
+    const Size ls = _label->getContentSize();
+    const Mat4 offset = Mat4::translation((_contentSize.width - ls.width) / 2.f, (_contentSize.height - ls.height) / 2.f);
+    _label->draw(renderer, transform * offset, flags);
+}
+
+Widget* TextField::createCloneInstance()
+{
+    return TextField::create();
+}
+
+void TextField::copySpecialProperties(Widget* model)
+{
+    auto* other = dynamic_cast<TextField*>(model);
+    if (!other) return;
+    _fontName = other->_fontName;
+    _fontSize = other->_fontSize;
+    _label->setFontFile(_fontName);
+    _label->setFontSize(_fontSize);
+    _textColor = other->_textColor;
+    _placeholderColor = other->_placeholderColor;
+    _placeholder = other->_placeholder;
+    _passwordEnabled = other->_passwordEnabled;
+    _passwordStyle = other->_passwordStyle;
+    _maxLengthEnabled = other->_maxLengthEnabled;
+    _maxLength = other->_maxLength;
+    setTextHorizontalAlignment(other->_hAlign);
+    setTextVerticalAlignment(other->_vAlign);
+    _text = other->_text;
+    updateLabel();
+}
+
+} // namespace ui
+} // namespace cocos2d

@@ -1,0 +1,132 @@
+// A one-line text entry: attaches to the physical keyboard when touched and takes
+// the typed text and Backspace while attached.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "render/Label.h"
+#include "ui/UIWidget.h"
+
+namespace cocos2d {
+
+struct TextInputEvent;
+
+namespace ui {
+
+class TextField : public Widget {
+public:
+    enum class EventType { ATTACH_WITH_IME, DETACH_WITH_IME, INSERT_TEXT, DELETE_BACKWARD };
+    using ccTextFieldCallback = std::function<void(Ref* sender, EventType type)>;
+
+    static TextField* create();
+    static TextField* create(const std::string& placeholder, const std::string& fontName, float fontSize);
+    bool init() override;
+    ~TextField() override;
+
+    // Replaces the slot's function (never accumulated).
+    void addEventListener(const ccTextFieldCallback& callback);
+    bool hasEventListener() const { return static_cast<bool>(_eventCallback); }
+
+    // ---- text ----
+    // The real text (UTF-8). setString sends no event; invalid UTF-8 is dropped and
+    // the maximum length applies.
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    // Number of code points of the real text.
+    std::size_t getStringLength() const;
+    void setPlaceHolder(const std::string& placeholder);
+    const std::string& getPlaceHolder() const { return _placeholder; }
+    void setPlaceHolderColor(const Color3B& color);
+    void setPlaceHolderColor(const Color4B& color);
+    const Color4B& getPlaceHolderColor() const { return _placeholderColor; }
+    // What is drawn: the text, one style string per code point in password mode, or
+    // the placeholder when there is no text.
+    std::string getDisplayedString() const;
+    bool isPlaceHolderShown() const { return _text.empty(); }
+
+    // ---- look ----
+    // A TrueType font file usable by Label::createWithTTF.
+    void setFontName(const std::string& name);
+    const std::string& getFontName() const { return _fontName; }
+    void setFontSize(float size);
+    float getFontSize() const { return _fontSize; }
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+    void setTextHorizontalAlignment(TextHAlignment alignment);
+    TextHAlignment getTextHorizontalAlignment() const { return _hAlign; }
+    void setTextVerticalAlignment(TextVAlignment alignment);
+    TextVAlignment getTextVerticalAlignment() const { return _vAlign; }
+    // The area the text is laid out in; switches adaptation off.
+    void setTextAreaSize(const Size& size);
+    void setTouchSize(const Size& size) { setTextAreaSize(size); }
+    Size getVirtualRendererSize() const override;
+    Label* getVirtualRenderer() const { return _label; }
+
+    // ---- password and length ----
+    void setPasswordEnabled(bool enabled);
+    bool isPasswordEnabled() const { return _passwordEnabled; }
+    // The string shown per code point in password mode (the first code point of it;
+    // "" restores "*").
+    void setPasswordStyleText(const char* styleText);
+    const std::string& getPasswordStyleText() const { return _passwordStyle; }
+    void setMaxLengthEnabled(bool enabled);
+    bool isMaxLengthEnabled() const { return _maxLengthEnabled; }
+    // In code points; applies while enabled and above zero.
+    void setMaxLength(int length);
+    int getMaxLength() const { return _maxLength; }
+
+    // ---- keyboard ----
+    // Takes the keyboard (detaching the field that had it first) and sends
+    // ATTACH_WITH_IME. Nothing happens when this field already has it.
+    void attachWithIME();
+    // Gives the keyboard up and sends DETACH_WITH_IME.
+    void didNotSelectSelf();
+    void detachWithIME() { didNotSelectSelf(); }
+    bool isAttached() const;
+    bool getAttachWithIME() const { return isAttached(); }
+    // The field that has the keyboard now, or null.
+    static TextField* getAttachedField();
+
+    // Typing as the window delivers it (through TextInput::dispatch).
+    static void typeText(const std::string& utf8);
+    static void pressBackspace();
+
+    void ignoreContentAdaptWithSize(bool ignore) override;
+    void onExit() override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+    TextField();
+
+protected:
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void handleInput(const TextInputEvent& event);
+    // Appends typed text; false when nothing was added.
+    bool insertText(const std::string& utf8);
+    bool deleteBackward();
+    void sendEvent(EventType type);
+    // Detaches without telling the listener (leaving the scene, destruction).
+    void releaseKeyboard();
+    void updateLabel();
+    void onSizeChanged() override;
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+
+    ccTextFieldCallback _eventCallback;
+    Label* _label = nullptr;
+    std::string _text;
+    std::string _placeholder;
+    std::string _fontName;
+    float _fontSize = 20.f;
+    Color4B _textColor = Color4B::WHITE;
+    Color4B _placeholderColor = Color4B(127, 127, 127, 255);
+    TextHAlignment _hAlign = TextHAlignment::LEFT;
+    TextVAlignment _vAlign = TextVAlignment::TOP;
+    bool _passwordEnabled = false;
+    std::string _passwordStyle = "*";
+    bool _maxLengthEnabled = false;
+    int _maxLength = 0;
+};
+
+} // namespace ui
+} // namespace cocos2d
