@@ -70,6 +70,13 @@ public:
 TEST(ApplicationLoop, BackgroundStopsTicksAndForegroundResumesWithOneInterval)
 {
     Stage stage;
+    ProgramFolder folder;
+    folder.write("music.mp3", "");
+    auto backend = std::make_unique<experimental::NullAudioBackend>();
+    experimental::NullAudioBackend* audio = backend.get();
+    experimental::AudioEngine::setBackend(std::move(backend));
+    const int music = experimental::AudioEngine::play2d("music.mp3", true);
+    ASSERT_GE(music, 0);
     ScriptedApp app;
     EXPECT_EQ(Application::getInstance(), &app);
     EXPECT_EQ(app.run(), 0);
@@ -83,6 +90,11 @@ TEST(ApplicationLoop, BackgroundStopsTicksAndForegroundResumesWithOneInterval)
     const std::size_t firstAfter = app.ticksAtPoll[9];
     ASSERT_LT(firstAfter, app.scene->deltas.size());
     EXPECT_FLOAT_EQ(app.scene->deltas[firstAfter], 1.f / 60.f);
+    // Minimise and restore leave the sound alone.
+    EXPECT_TRUE(audio->stops().empty());
+    EXPECT_EQ(audio->stopAllCalls(), 0);
+    EXPECT_EQ(experimental::AudioEngine::getState(music), experimental::AudioEngine::AudioState::PLAYING);
+    experimental::AudioEngine::setBackend(nullptr);
     // On close the director shut down.
     EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr);
