@@ -259,7 +259,8 @@ std::string findDefaultFontFile()
     const std::string& chosen = Label::getDefaultFontFile();
     std::string path = findFontFile(chosen);
     if (path.empty() && defaultFontOverride().empty()) {
-        path = findFontFile(FileUtils::getInstance()->getDefaultResourceRootPath() + kBuiltInDefaultFont);
+        // The program folder keeps its fonts under "res/".
+        path = findFontFile(FileUtils::getInstance()->getDefaultResourceRootPath() + "res/" + kBuiltInDefaultFont);
     }
     return path;
 }

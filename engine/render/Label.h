@@ -53,7 +53,7 @@ public:
 
     // The font used when a requested one is missing; a path through the search
     // paths or absolute. Defaults to "fonts/DejaVuSans.ttf" through the search paths,
-    // else beside the executable; "" restores that default.
+    // else "res/fonts/DejaVuSans.ttf" beside the executable; "" restores that default.
     static void setDefaultFontFile(const std::string& path);
     static const std::string& getDefaultFontFile();
     // Whether the font (after the fallback) has a glyph for every code point.
