@@ -6,6 +6,7 @@
 // once. SDL_mixer has no play position for chunks: the current time is the
 // time since the start on a monotonic clock.
 #include <SDL.h>
+#include "platform/PathEncoding.h"
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -47,15 +48,7 @@ constexpr int kInitialChannels = 16;
 // mixer without bound.
 constexpr int kMaxChannels = 1024;
 
-fs::path toFsPath(const std::string& utf8)
-{
-#ifdef _WIN32
-    return fs::u8path(utf8);
-#else
-    return fs::path(utf8);
-#endif
-}
-
+using pathenc::toFsPath;
 // Size and modification time identify the version of a file: lesson files are
 // replaced while the program runs, and a replaced file must be decoded again.
 struct FileStamp {

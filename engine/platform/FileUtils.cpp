@@ -1,4 +1,5 @@
 #include "platform/FileUtils.h"
+#include "platform/PathEncoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,15 +17,7 @@
 
 #include "base/Log.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "platform/WindowsHeaders.h"
 
 namespace fs = std::filesystem;
 
@@ -34,24 +27,8 @@ namespace {
 
 // --- Paths -----------------------------------------------------------------------
 
-fs::path toFsPath(const std::string& utf8)
-{
-#ifdef _WIN32
-    return fs::u8path(utf8);
-#else
-    return fs::path(utf8);
-#endif
-}
-
-std::string fromFsPath(const fs::path& p)
-{
-#ifdef _WIN32
-    return p.generic_u8string();
-#else
-    return p.generic_string();
-#endif
-}
-
+using pathenc::toFsPath;
+using pathenc::fromFsPath;
 std::string withSlashes(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');

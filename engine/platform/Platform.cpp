@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/PathEncoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,15 +11,8 @@
 
 #include "base/Log.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#include "platform/WindowsHeaders.h"
+#ifndef _WIN32
 #include <cerrno>
 #include <csignal>
 #include <sys/syscall.h>
@@ -86,24 +80,8 @@ std::string trimmed(const std::string& path)
     return p;
 }
 
-fs::path toFsPath(const std::string& utf8)
-{
-#ifdef _WIN32
-    return fs::u8path(utf8);
-#else
-    return fs::path(utf8);
-#endif
-}
-
-std::string fromFsName(const fs::path& name)
-{
-#ifdef _WIN32
-    return name.u8string();
-#else
-    return name.string();
-#endif
-}
-
+using pathenc::toFsPath;
+using pathenc::fromFsName;
 bool isRealDirectory(const std::string& path)
 {
     std::error_code ec;

@@ -18,15 +18,7 @@ constexpr int kOurCodes[] = {cocos2d::UNZ_OK, cocos2d::UNZ_EOF, cocos2d::UNZ_ERR
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "platform/WindowsHeaders.h"
 
 namespace cocos2d {
 
