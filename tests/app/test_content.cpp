@@ -1,0 +1,472 @@
+// The program's shipped content under res/, read the way the program reads it:
+// through the search paths of "Configs.plist", re-rooted at the repository
+// (the staged folder has res/Plist/ as "Plist/" and res/<x>/ as "res/<x>/").
+// Every layout and property list loads, the nodes the code looks up exist with
+// the right kinds, every animation has all its frames, the format texts hold
+// exactly the conversions the code passes, and every file a layout names exists.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "app/SFAnimation.h"
+#include "app/TipsManager.h"
+#include "cocos2d.h"
+#include "cocostudio/CocoStudio.h"
+#include "editor/LayoutCheck.h"
+#include "support/Stage.h"
+
+using namespace cocos2d;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kRes = std::string(CLASSBRIDGE_SOURCE_DIR) + "/res/";
+
+const std::vector<std::string> kSearchPaths = {
+    "Plist/", "res/csb/", "res/", "res/sound/", "res/anim/", "res/NetRes/", "res/NetRes/movie/", "res/Demo/",
+    "res/Demo/movie/"};
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& extension)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kRes + folder)) {
+        if (entry.is_regular_file() && entry.path().extension() == extension)
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The conversions of a printf format, one letter each: 's' text, 'd' int, 'f'
+// double; '?' for anything else ("%%", a length modifier, "*", a bad end).
+std::string conversions(const std::string& format)
+{
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j < format.size() && std::string("-+ 0#").find(format[j]) != std::string::npos) ++j;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
+        if (j < format.size() && format[j] == '.') {
+            ++j;
+            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
+        }
+        const char c = j < format.size() ? format[j] : '\0';
+        if (c == 's') {
+            out += 's';
+        } else if (c == 'd' || c == 'i') {
+            out += 'd';
+        } else if (std::string("fFeEgG").find(c) != std::string::npos && c != '\0') {
+            out += 'f';
+        } else {
+            out += '?';
+        }
+        i = j;
+    }
+    return out;
+}
+
+class ContentTest : public ::testing::Test {
+protected:
+    ContentTest()
+    {
+        const ValueMap configs = FileUtils::getInstance()->getValueMapFromFile(kRes + "Plist/Configs.plist");
+        std::vector<std::string> staged;
+        auto it = configs.find("SearchPaths");
+        if (it != configs.end() && it->second.getType() == Value::Type::VECTOR) {
+            for (const Value& v : it->second.asValueVector()) {
+                const std::string path = v.asString();
+                if (path.rfind("res/", 0) == 0) {
+                    staged.push_back(kRes + path.substr(4));
+                } else if (path == "Plist/") {
+                    staged.push_back(kRes + "Plist/");
+                } else {
+                    ADD_FAILURE() << "search path outside the program folder's layout: " << path;
+                }
+            }
+        }
+        folder.setSearchPaths(staged);
+    }
+    ~ContentTest() override { CSLoader::clearRegisteredLayouts(); }
+
+    static ValueMap plist(const std::string& name)
+    {
+        ValueMap map;
+        EXPECT_TRUE(FileUtils::getInstance()->tryGetValueMapFromFile(name, map)) << name;
+        return map;
+    }
+    static bool exists(const std::string& name) { return FileUtils::getInstance()->isFileExist(name); }
+    static std::string resolved(const std::string& name) { return FileUtils::getInstance()->fullPathForFilename(name); }
+
+    cbtest::Stage stage;
+    cbtest::ProgramFolder folder;
+};
+
+// ---- configuration and texts --------------------------------------------------------
+
+TEST_F(ContentTest, ConfigsHoldTheProgramFolderSettings)
+{
+    const ValueMap c = plist("Configs.plist");
+    std::vector<std::string> paths;
+    for (const Value& v : c.at("SearchPaths").asValueVector()) paths.push_back(v.asString());
+    EXPECT_EQ(paths, kSearchPaths);
+    EXPECT_EQ(c.at("Version").asString(), "1.2");
+
+    const ValueMap& login = c.at("DefaultData").asValueMap();
+    const ValueVector& users = login.at("Username").asValueVector();
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].asString(), "teacher");
+    EXPECT_EQ(users[1].asString(), "demo");
+    // ... and the password, in whichever form the login reads it.
+    EXPECT_GE(login.size(), 2u);
+
+    const ValueMap& about = c.at("About").asValueMap();
+    EXPECT_FALSE(about.at("ComName").asString().empty());
+    EXPECT_FALSE(about.at("TelNum").asString().empty());
+    for (int g = 1; g <= 5; ++g)
+        EXPECT_EQ(c.at("GradeName").asValueMap().at(std::to_string(g)).asString(), "Grade " + std::to_string(g));
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(c.at("StageName").asValueMap().at(std::to_string(s)).asString(), "Stage " + std::to_string(s));
+
+    std::vector<std::string> endings, expected = {"R.png", "R.mp4", "F.png", "F.mp4", "S.png", "S.mp4"};
+    for (int k = 1; k <= 5; ++k) {
+        expected.push_back("A" + std::to_string(k) + ".png");
+        expected.push_back("A" + std::to_string(k) + ".mp4");
+    }
+    for (const Value& v : c.at("PicAndMovie").asValueVector()) endings.push_back(v.asString());
+    EXPECT_EQ(endings, expected);
+    std::vector<std::string> mp3, expectedMp3;
+    for (const Value& v : c.at("Mp3Name").asValueVector()) mp3.push_back(v.asString());
+    for (int k = 1; k <= 12; ++k) expectedMp3.push_back((k < 10 ? "_0" : "_") + std::to_string(k) + ".mp3");
+    EXPECT_EQ(mp3, expectedMp3);
+}
+
+TEST(ContentFormats, ConversionsAreReadAsTheCodePassesThem)
+{
+    const struct {
+        const char* format;
+        const char* kinds;
+    } rows[] = {
+        {"plain", ""},    {"%s and %d", "sd"}, {"%.1f s", "f"}, {"%5.2e%-3i", "fd"},
+        {"100%%", "?"},   {"%ld", "?"},        {"%*d", "?"},    {"ends in %", "?"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(conversions(row.format), row.kinds) << row.format;
+}
+
+TEST_F(ContentTest, StringsHoldEveryKeyAndTheFormatsTakeExactlyTheirValues)
+{
+    const ValueMap strings = plist("Strings.plist");
+    // Key -> the conversions it must hold ("*": anything, it is only an argument).
+    const std::map<std::string, std::string> keys = {
+        {"Str_SysUpdate", ""}, {"HttpStr1", ""},      {"HttpStr2", "s"},       {"LectureStr4", ""},
+        {"NoFileExist", "*"},  {"GameStr1", "sfd"},   {"GameStr2", ""},        {"GradeStr2", ""},
+        {"GroupStr1", ""},     {"ManageStr1", "ssd"}, {"ResourceStr1", ""},    {"ResourceStr2", ""},
+        {"SubjectStr1", ""},   {"Str_Waiting", ""},   {"Str_Downloaded", ""},  {"Str_Download", ""},
+        {"Str_Update", ""},    {"Str_Finish", ""},    {"Str_Downloading", ""},
+    };
+    for (const auto& [key, kinds] : keys) {
+        auto it = strings.find(key);
+        ASSERT_NE(it, strings.end()) << key;
+        ASSERT_EQ(it->second.getType(), Value::Type::STRING) << key;
+        const std::string text = it->second.asString();
+        EXPECT_FALSE(text.empty()) << key;
+        if (kinds != "*") {
+            EXPECT_EQ(conversions(text), kinds) << key << ": " << text;
+        }
+    }
+}
+
+// ---- frame animations ---------------------------------------------------------------
+
+TEST_F(ContentTest, EveryAnimationHasAllItsFramesOfOneSize)
+{
+    const ValueMap animations = plist("Animations.plist");
+    for (const char* needed : {"RightCommon", "WrongCommon", "Celebrate", "NetLoading", "BreakRest", "BreakStart"})
+        EXPECT_TRUE(animations.count(needed)) << needed;
+
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(kRes + "anim")) folders.insert(entry.path().filename().string());
+    for (const auto& [name, value] : animations) {
+        SCOPED_TRACE(name);
+        folders.erase(name);
+        ASSERT_EQ(value.getType(), Value::Type::MAP);
+        const ValueMap& a = value.asValueMap();
+        ASSERT_TRUE(a.count("Frames") && a.count("Begin") && a.count("Delay") && a.count("Loop"));
+        const int frames = a.at("Frames").asInt();
+        EXPECT_GE(frames, 1);
+        EXPECT_GE(a.at("Begin").asInt(), 1);
+        EXPECT_LE(a.at("Begin").asInt(), frames);
+        EXPECT_GT(a.at("Delay").asDouble(), 0.0);
+        EXPECT_GE(a.at("Loop").asInt(), 1);
+
+        int width = 0, height = 0;
+        for (int i = 1; i <= frames + 1; ++i) {
+            const std::string frame = name + "/" + name + std::to_string(i) + ".png";
+            if (i > frames) {
+                // A frame beyond the count would be art that the table does not describe.
+                EXPECT_FALSE(exists(frame)) << frame;
+                break;
+            }
+            ASSERT_TRUE(exists(frame)) << frame;
+            EXPECT_EQ(resolved(frame), kRes + "anim/" + frame);
+            ImageData image;
+            ASSERT_TRUE(image::decodeFile(resolved(frame), image)) << frame;
+            if (i == 1) {
+                width = image.width;
+                height = image.height;
+            }
+            EXPECT_EQ(image.width, width) << frame;
+            EXPECT_EQ(image.height, height) << frame;
+        }
+    }
+    EXPECT_TRUE(folders.empty()) << "frames without an entry: " << *folders.begin();
+}
+
+TEST_F(ContentTest, EveryPreloadedAnimationIsInTheTable)
+{
+    const ValueMap perload = plist("Perload.plist");
+    const ValueMap animations = plist("Animations.plist");
+    const std::map<std::string, std::vector<std::string>> required = {
+        {"Subject", {"RightCommon", "WrongCommon", "Celebrate"}},
+        {"Main", {"BreakRest", "BreakStart"}},
+    };
+    for (const auto& [key, names] : required) {
+        ASSERT_TRUE(perload.count(key)) << key;
+        std::set<std::string> listed;
+        for (const Value& v : perload.at(key).asValueVector()) listed.insert(v.asString());
+        for (const std::string& name : names) EXPECT_TRUE(listed.count(name)) << key << " lacks " << name;
+    }
+    for (const auto& [key, list] : perload) {
+        ASSERT_EQ(list.getType(), Value::Type::VECTOR) << key;
+        for (const Value& v : list.asValueVector()) {
+            ASSERT_EQ(v.getType(), Value::Type::STRING) << key;
+            EXPECT_TRUE(animations.count(v.asString())) << key << ": " << v.asString();
+        }
+    }
+}
+
+// ---- layouts ------------------------------------------------------------------------
+
+TEST_F(ContentTest, EveryLayoutLoadsCleanlyAndPassesTheChecks)
+{
+    const std::vector<std::string> layouts = filesIn("csb", ".csb");
+    for (const char* shipped : {"Tips.csb", "LoadingLayer.csb", "Panels.csb", "Head1.csb", "Head2.csb"})
+        EXPECT_TRUE(std::count(layouts.begin(), layouts.end(), shipped)) << shipped;
+    for (const std::string& file : layouts) {
+        cbtest::LogRecorder log;
+        const layout::CheckReport report = layout::checkLayoutFile(file);
+        std::string problems;
+        for (const std::string& p : report.problems) problems += "\n  " + p;
+        for (const std::string& line : log.lines()) problems += "\n  log: " + line;
+        EXPECT_TRUE(report.ok() && log.lines().empty()) << file << problems;
+        EXPECT_FALSE(report.nodes.empty()) << file;
+    }
+}
+
+template <class T>
+T* seek(Node* root, const std::string& name)
+{
+    return dynamic_cast<T*>(cbtest::findNode(root, name));
+}
+
+TEST_F(ContentTest, LayoutsHoldTheNodesTheCodeLooksUp)
+{
+    using Check = std::function<bool(Node*)>;
+    const Check isText = [](Node* n) { return dynamic_cast<ui::Text*>(n) != nullptr; };
+    const Check isButton = [](Node* n) { return dynamic_cast<ui::Button*>(n) != nullptr; };
+    const Check isQuietImage = [](Node* n) {
+        auto* image = dynamic_cast<ui::ImageView*>(n);
+        return image && !image->isTouchEnabled();
+    };
+    const struct {
+        const char* file;
+        const char* node;
+        const char* what;
+        Check check;
+    } rows[] = {
+        {"Tips.csb", "Content", "a Text", isText},
+        {"Tips.csb", "Button1", "a Button", isButton},
+        {"Tips.csb", "Button2", "a Button", isButton},
+        {"LoadingLayer.csb", "LoadingBar", "a LoadingBar at 0 percent",
+         [](Node* n) {
+             auto* bar = dynamic_cast<ui::LoadingBar*>(n);
+             return bar && bar->getPercent() == 0.f;
+         }},
+        {"Panels.csb", "Panel1", "a hidden, dimmed, touch-enabled Layout over the window at (0,0)",
+         [](Node* n) {
+             auto* panel = dynamic_cast<ui::Layout*>(n);
+             return panel && panel->isTouchEnabled() && !panel->isVisible() && panel->getPosition() == Vec2(0, 0) &&
+                    panel->getContentSize().equals(Size(1280, 720)) && panel->getBackGroundColorOpacity() > 0;
+         }},
+        {"Panels.csb", "PosNode", "a node inside Panel1 at (640,360)",
+         [](Node* n) {
+             return n->getParent() && n->getParent()->getName() == "Panel1" && n->getPosition() == Vec2(640, 360);
+         }},
+        {"Head1.csb", "HeadImg", "an ImageView, touch off", isQuietImage},
+        {"Head1.csb", "IconFrame", "an ImageView, touch off", isQuietImage},
+        {"Head1.csb", "NameText", "a Text", isText},
+        {"Head1.csb", "IconSelect", "a hidden ImageView", [&](Node* n) { return isQuietImage(n) && !n->isVisible(); }},
+        {"Head2.csb", "HeadImg", "an ImageView, touch off", isQuietImage},
+        {"Head2.csb", "IconFrame", "an ImageView, touch off", isQuietImage},
+        {"Head2.csb", "NameText", "a Text", isText},
+    };
+    for (const auto& row : rows) {
+        Node* root = CSLoader::createNode(row.file);
+        ASSERT_NE(root, nullptr) << row.file;
+        Node* node = cbtest::findNode(root, row.node);
+        EXPECT_TRUE(node && row.check(node)) << row.file << ": \"" << row.node << "\" should be " << row.what;
+    }
+
+    // The whole-window roots that take every touch, and the head icons' real sizes.
+    const struct {
+        const char* file;
+        Size size;
+        bool touch;
+    } roots[] = {
+        {"Tips.csb", {1280, 720}, true},
+        {"LoadingLayer.csb", {1280, 720}, true},
+        {"Head1.csb", {110, 130}, false},
+        {"Head2.csb", {90, 110}, false},
+    };
+    for (const auto& r : roots) {
+        auto* root = dynamic_cast<ui::Widget*>(CSLoader::createNode(r.file));
+        ASSERT_NE(root, nullptr) << r.file;
+        EXPECT_TRUE(root->getContentSize().equals(r.size)) << r.file;
+        EXPECT_EQ(root->isTouchEnabled(), r.touch) << r.file;
+    }
+    EXPECT_EQ(cbtest::findNode(CSLoader::createNode("Head2.csb"), "IconSelect"), nullptr);
+}
+
+// Every file a layout names (images and fonts), found through the search paths.
+TEST_F(ContentTest, EveryFileALayoutNamesExists)
+{
+    const std::set<std::string> fileKeys = {"image", "normal",      "pressed",      "disabled", "bgImage",   "bar",
+                                            "progress", "ball", "ballPressed", "ballDisabled", "font", "titleFont"};
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["allowTrailingCommas"] = true;
+    int named = 0;
+    for (const std::string& file : filesIn("csb", ".csb")) {
+        std::ifstream in(kRes + "csb/" + file, std::ios::binary);
+        Json::Value doc;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(builder, in, &doc, &errors)) << file << ": " << errors;
+        std::function<void(const Json::Value&)> walk = [&](const Json::Value& node) {
+            for (const std::string& key : node.getMemberNames()) {
+                if (fileKeys.count(key) && node[key].isString() && !node[key].asString().empty()) {
+                    ++named;
+                    EXPECT_TRUE(exists(node[key].asString())) << file << ": " << key << " " << node[key].asString();
+                }
+            }
+            for (const Json::Value& child : node["children"]) walk(child);
+        };
+        walk(doc["root"]);
+    }
+    EXPECT_GT(named, 10);
+}
+
+// ---- other files the code names -----------------------------------------------------
+
+TEST_F(ContentTest, HeadPicturesAndSoundsAreInPlace)
+{
+    for (int kind = 1; kind <= 2; ++kind)
+        for (int g = 0; g <= 4; ++g) {
+            const std::string frame = "HeadImage/HeadFrame" + std::to_string(kind) + std::to_string(g) + ".png";
+            EXPECT_EQ(resolved(frame), kRes + frame);
+        }
+    for (int s = 1; s <= 10; ++s) {
+        const std::string head = std::string("HeadImage/Head") + (s < 10 ? "0" : "") + std::to_string(s) + ".png";
+        EXPECT_TRUE(exists(head)) << head;
+    }
+    for (const char* sound : {"ClickNormal.mp3", "LoginBg.mp3", "SubjectRight.mp3", "SubjectWrong.mp3"}) {
+        ASSERT_EQ(resolved(sound), kRes + "sound/" + sound);
+        std::ifstream in(resolved(sound), std::ios::binary);
+        unsigned char head[3] = {0, 0, 0};
+        in.read(reinterpret_cast<char*>(head), 3);
+        const bool id3 = head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+        const bool frameSync = head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+        EXPECT_TRUE(id3 || frameSync) << sound << " is not an MP3 file";
+    }
+    EXPECT_TRUE(fs::is_directory(kRes + "NetRes"));
+    // Every property list of the program folder reads as a dictionary.
+    for (const std::string& file : filesIn("Plist", ".plist")) plist(file);
+}
+
+// ---- the shipped content with the program's code -----------------------------------
+
+// The children of the running scene with the name (the roots of shown layouts).
+std::vector<Node*> shownRoots(cbtest::Stage& stage, const std::string& name)
+{
+    std::vector<Node*> found;
+    for (Node* child : stage.runningScene()->getChildren())
+        if (child->getName() == name) found.push_back(child);
+    return found;
+}
+
+TEST_F(ContentTest, TheShippedMessageBoxShowsAKeysTextAndClosesByEitherButton)
+{
+    stage.run(Scene::create());
+    std::vector<std::string> calls;
+    for (const char* button : {"Button2", "Button1"}) {
+        SCOPED_TRACE(button);
+        Node* box = TipsManager::getInstance()->showTipByKey(
+            "ManageStr1", [&] { calls.push_back("Button2"); }, [&] { calls.push_back("Button1"); });
+        ASSERT_NE(box, nullptr);
+        auto* content = seek<ui::Text>(box, "Content");
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->getString(), plist("Strings.plist").at("ManageStr1").asString());
+        ASSERT_EQ(shownRoots(stage, "TipsBg").size(), 1u);
+        // The picture of the box does not cover the buttons.
+        stage.tapNode(cbtest::findNode(box, button));
+        stage.step();
+        EXPECT_EQ(calls.back(), button);
+        EXPECT_TRUE(shownRoots(stage, "TipsBg").empty());
+    }
+}
+
+TEST_F(ContentTest, TheShippedLoadingScreenAndModalPanelServeTheAnimationPlayer)
+{
+    stage.run(Scene::create());
+    SFAnimation* player = SFAnimation::getInstance();
+    int done = 0;
+    player->preload("Main", [&] { ++done; });
+    ASSERT_EQ(shownRoots(stage, "LoadingBg").size(), 1u);
+    auto* bar = seek<ui::LoadingBar>(shownRoots(stage, "LoadingBg")[0], "LoadingBar");
+    ASSERT_NE(bar, nullptr);
+    bar->retain();
+    // The frames decode on the loader thread and arrive at the following ticks.
+    Director::getInstance()->getTextureCache()->waitForAsyncLoads();
+    ASSERT_TRUE(stage.runUntil([&] { return done > 0; }, 10));
+    EXPECT_FLOAT_EQ(bar->getPercent(), 100.f);
+    bar->release();
+    EXPECT_TRUE(shownRoots(stage, "LoadingBg").empty());
+
+    // "RightCommon" in the middle of the window, over the invisible panel that
+    // blocks touches, gone with its panel when its ten frames have played.
+    Node* anchor = Node::create();
+    anchor->setPosition(640.f, 360.f);
+    stage.runningScene()->addChild(anchor);
+    int ended = 0;
+    Sprite* sprite = player->playAnimation(anchor, "RightCommon", true, [&] { ++ended; }, true);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getPosition(), Vec2(640.f, 360.f));
+    Node* panel = cbtest::findNode(stage.runningScene(), "Panel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(cbtest::isShown(panel));
+    stage.advance(0.5f);
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(stage.runUntil([&] { return ended > 0; }, 120));
+    EXPECT_EQ(cbtest::findNode(stage.runningScene(), "Panel1"), nullptr);
+    player->setFinishCallback("RightCommon", nullptr);
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+// Frame animations: "anim/<Name>/<Name><i>.png", i = 1 to the frame count, on
+// transparent backgrounds. The frame counts here are the "Frames" of
+// Plist/Animations.plist; the last frame is the still picture some screens keep.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+
+namespace artgen {
+
+namespace {
+
+using namespace palette;
+
+constexpr float kPi = 3.14159265358979f;
+
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float easeOut(float t) { return 1.f - (1.f - t) * (1.f - t) * (1.f - t); }
+float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float wave(int i, int n, float phase = 0.f) { return std::sin(2.f * kPi * i / n + phase); }
+
+Vec dir(float deg, float length)
+{
+    const float a = deg * kPi / 180.f;
+    return {length * std::sin(a), -length * std::cos(a)};
+}
+
+const Color kBurst[] = {hex("ffd23f"), hex("ff6fa3"), hex("5ab8f0"), hex("6cd18a"), hex("ff9f43")};
+
+// ---- feedback ------------------------------------------------------------------------
+
+// A green tick badge that pops: it grows past its size, settles, and the tick is
+// drawn in as it grows. Sparkles fly off while it settles.
+Canvas rightCommon(int i, int)
+{
+    static const float scale[] = {0.25f, 0.55f, 0.9f, 1.15f, 1.22f, 1.1f, 0.96f, 0.99f, 1.f, 1.f};
+    static const float drawn[] = {0.f, 0.f, 0.15f, 0.45f, 0.8f, 1.f, 1.f, 1.f, 1.f, 1.f};
+    Canvas c(300, 300);
+    const Vec centre{150.f, 150.f};
+    if (i >= 4 && i <= 8) {
+        const float t = (i - 4) / 5.f;
+        for (int k = 0; k < 6; ++k) {
+            const Vec at = centre + dir(k * 60.f + 30.f, 120.f + 22.f * t);
+            c.fill(sparkle(at, 13.f - 5.f * t, k * 15.f), k % 2 ? hex("ffd23f") : hex("6cd18a"), 1.f - t * 0.8f);
+        }
+    }
+    const float s = scale[i];
+    badge(c, centre, 92.f * s, leaf());
+    if (drawn[i] > 0.f) {
+        const Shape mark = placed(tick(112.f, drawn[i]), {centre + Vec{0.f, 4.f * s}, s});
+        c.shadow(mark, {0.f, 3.f * s}, 3.f, hex("1d5e2c", 0.35f));
+        c.fill(mark, hex("ffffff"));
+    }
+    return c;
+}
+
+// A red cross badge that pops in and shakes its head.
+Canvas wrongCommon(int i, int)
+{
+    static const float scale[] = {0.4f, 0.8f, 1.08f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
+    static const float shift[] = {0.f, 0.f, 0.f, -20.f, 18.f, -14.f, 10.f, -6.f, 3.f, 0.f};
+    static const float turn[] = {0.f, 0.f, 0.f, -9.f, 8.f, -6.f, 4.f, -2.f, 1.f, 0.f};
+    Canvas c(280, 280);
+    const Vec centre{140.f + shift[i], 140.f};
+    const float s = scale[i];
+    // The badge turns with the shake; its rim and gloss stay lit from above.
+    badge(c, centre, 92.f * s, berry());
+    const Shape cross = unite(segment({-34.f, -34.f}, {34.f, 34.f}, 24.f), segment({34.f, -34.f}, {-34.f, 34.f}, 24.f));
+    const Shape mark = placed(cross, {centre, s, turn[i]});
+    c.shadow(mark, {0.f, 3.f}, 3.f, hex("7a1f1f", 0.35f));
+    c.fill(mark, hex("ffffff"));
+    return c;
+}
+
+// A gold star pops in the middle while coloured stars and confetti burst outward
+// and fade.
+Canvas celebrate(int i, int n)
+{
+    static const float pop[] = {0.3f, 0.7f, 1.1f, 1.2f, 1.1f, 1.f, 1.f, 1.f, 0.95f, 0.85f, 0.6f, 0.3f};
+    Canvas c(320, 320);
+    const Vec centre{160.f, 160.f};
+    const float t = static_cast<float>(i) / (n - 1);
+    const float fade = 1.f - clamp01((t - 0.7f) / 0.3f);
+    const float reach = easeOut(t);
+    for (int k = 0; k < 10; ++k) {
+        const Vec dot = centre + dir(k * 36.f, 30.f + 88.f * reach);
+        c.fill(circle(dot, 5.f), kBurst[(k + 2) % 5], fade);
+    }
+    for (int k = 0; k < 10; ++k) {
+        const Vec at = centre + dir(k * 36.f + 18.f, 40.f + 100.f * reach);
+        const float size = 9.f + 7.f * std::sin(kPi * clamp01(t * 1.3f));
+        c.fill(star(at, size, size * 0.45f, 5, k * 20.f + t * 180.f), kBurst[k % 5], fade);
+    }
+    const float s = pop[i];
+    const Shape big = placed(star({0.f, 0.f}, 50.f, 22.f, 5), {centre, s, 10.f * std::sin(i * 0.6f)});
+    c.shadow(big, {0.f, 3.f}, 4.f, hex("a06a00", 0.3f));
+    c.fill(big, radial(hex("fff0a8"), hex("ffc21f"), centre + Vec{-8.f, -14.f}, 60.f * s));
+    c.stroke(grow(big, -1.5f), hex("f0a500"), 3.f);
+    return c;
+}
+
+// ---- waiting and breaks --------------------------------------------------------------
+
+// Eight dots on a white plate; the bright one goes round, trailing fainter dots.
+Canvas netLoading(int i, int n)
+{
+    Canvas c(200, 200);
+    const Vec centre{100.f, 100.f};
+    c.shadow(circle(centre, 88.f), {0.f, 3.f}, 6.f, shadow());
+    c.fill(circle(centre, 88.f), hex("ffffff"), 0.95f);
+    for (int k = 0; k < n; ++k) {
+        const int behind = (i - k + n) % n;
+        const float t = static_cast<float>(behind) / n;
+        c.fill(circle(centre + dir(k * 360.f / n, 58.f), 14.f - 7.f * t), mix(sky(), hex("d6e9f8"), t));
+    }
+    return c;
+}
+
+// A cup of tea on a saucer with steam curling up.
+Canvas breakRest(int i, int n)
+{
+    Canvas c(260, 260);
+    const float cx = 130.f;
+    // Steam: three wisps that sway and rise, fading towards the top.
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Vec> points;
+        const float x0 = cx - 26.f + 26.f * k;
+        for (float y = 120.f; y >= 34.f; y -= 4.f)
+            points.push_back({x0 + 8.f * std::sin(y * 0.09f + 2.f * kPi * i / n + k * 2.1f), y});
+        c.fill(polyline(points, 7.f), [](Vec p) {
+            const float a = std::sin(kPi * clamp01((120.f - p.y) / 86.f));
+            return hex("b9cde0", 0.9f * a);
+        });
+    }
+    // Saucer.
+    c.shadow(ellipse({cx, 214.f}, 96.f, 18.f), {0.f, 4.f}, 6.f, shadow());
+    c.fill(ellipse({cx, 214.f}, 96.f, 18.f), hex("c9d4de"));
+    c.fill(ellipse({cx, 210.f}, 92.f, 15.f), hex("eef2f6"));
+    // Handle behind the body, then the body, rim and tea.
+    c.fill(outline(circle({cx + 66.f, 162.f}, 20.f), 10.f), hex("5fb3ac"));
+    const Shape body = grow(polygon({{cx - 62.f, 134.f}, {cx + 62.f, 134.f}, {cx + 44.f, 200.f}, {cx - 44.f, 200.f}}), 6.f);
+    c.fill(body, vertical(hex("8fd3cc"), hex("5fb3ac"), 130.f, 206.f));
+    c.fill(ellipse({cx, 132.f}, 68.f, 12.f), hex("e9f7f5"));
+    c.fill(ellipse({cx, 133.f}, 58.f, 8.f), hex("a0673c"));
+    // A little heart on the cup.
+    const Shape heart = unite(unite(circle({cx - 7.f, 162.f}, 8.f), circle({cx + 7.f, 162.f}, 8.f)),
+                              polygon({{cx - 14.5f, 165.f}, {cx + 14.5f, 165.f}, {cx, 182.f}}));
+    c.fill(heart, hex("ffffff"), 0.75f);
+    return c;
+}
+
+// An alarm clock that rocks gently while its minute hand goes once round and
+// comes to rest at twelve.
+Canvas breakStart(int i, int n)
+{
+    Canvas c(260, 260);
+    const Place p{{130.f, 134.f}, 1.f, 4.f * wave(i + 1, n)};
+    auto at = [&](Vec local) { return placePoint(local, p); };
+    auto put = [&](const Shape& s) { return placed(s, p); };
+    // Legs and bells behind the body.
+    c.fill(put(segment({-46.f, 64.f}, {-62.f, 96.f}, 11.f)), hex("c94f4f"));
+    c.fill(put(segment({46.f, 64.f}, {62.f, 96.f}, 11.f)), hex("c94f4f"));
+    c.fill(put(segment({0.f, -80.f}, {0.f, -96.f}, 8.f)), hex("9aa7b4"));
+    c.fill(put(segment({-58.f, -86.f}, {58.f, -86.f}, 6.f)), hex("9aa7b4"));
+    for (float side : {-1.f, 1.f}) {
+        const Shape bell = intersect(circle({side * 56.f, -66.f}, 28.f), [](Vec q) { return q.y + 62.f; });
+        c.fill(put(grow(bell, 1.f)), honey());
+    }
+    const Shape body = put(circle({0.f, 0.f}, 82.f));
+    c.shadow(body, {0.f, 4.f}, 7.f, shadow());
+    c.fill(body, vertical(hex("f58b8b"), hex("e25d5d"), 50.f, 220.f));
+    c.fill(put(circle({0.f, 0.f}, 66.f)), paper());
+    // Hour marks and numerals.
+    for (int h = 0; h < 12; ++h) {
+        const float len = h % 3 == 0 ? 9.f : 5.f;
+        c.fill(put(segment(dir(h * 30.f, 60.f - len), dir(h * 30.f, 60.f), h % 3 == 0 ? 4.f : 2.5f)), hex("9aa7b4"));
+    }
+    const char* numerals[] = {"12", "3", "6", "9"};
+    for (int q = 0; q < 4; ++q) drawText(c, numerals[q], at(dir(q * 90.f, 40.f)), 18.f, ink(), true, p.rotation);
+    // Hands: the hour hand at ten, the minute hand one tenth of a turn per frame.
+    c.fill(put(segment({0.f, 0.f}, dir(300.f, 28.f), 8.f)), ink());
+    c.fill(put(segment({0.f, 0.f}, dir((i + 1) * 360.f / n, 48.f), 5.f)), berry());
+    c.fill(put(circle({0.f, 0.f}, 6.f)), honey());
+    return c;
+}
+
+// ---- topic feedback --------------------------------------------------------------------
+
+// A smiling gold star that pops.
+Canvas topicRight(int i, int)
+{
+    static const float scale[] = {0.3f, 0.75f, 1.15f, 1.05f, 0.97f, 1.f};
+    static const float turn[] = {-20.f, -8.f, 6.f, -3.f, 1.f, 0.f};
+    Canvas c(200, 200);
+    const Place p{{100.f, 104.f}, scale[i], turn[i]};
+    const Shape body = placed(star({0.f, 0.f}, 80.f, 42.f, 5), p);
+    c.shadow(body, {0.f, 3.f}, 4.f, hex("a06a00", 0.3f));
+    c.fill(body, radial(hex("fff0a8"), hex("ffc21f"), placePoint({-12.f, -20.f}, p), 90.f * p.scale));
+    c.stroke(grow(body, -2.f), hex("f0a500"), 4.f);
+    for (float x : {-15.f, 15.f}) {
+        c.fill(placed(ellipse({x, -2.f}, 5.f, 7.f), p), ink());
+        c.fill(placed(circle({x * 1.7f, 12.f}, 6.f), p), hex("ff8fa3"), 0.5f);
+    }
+    c.fill(placed(arc({0.f, 6.f}, 13.f, 120.f, 240.f, 4.f), p), ink());
+    return c;
+}
+
+// An orange "try again" badge with a round arrow that shakes.
+Canvas topicWrong(int i, int)
+{
+    static const float scale[] = {0.6f, 1.f, 1.f, 1.f, 1.f, 1.f};
+    static const float shift[] = {0.f, -12.f, 12.f, -8.f, 4.f, 0.f};
+    static const float turn[] = {0.f, -8.f, 8.f, -5.f, 2.f, 0.f};
+    Canvas c(200, 200);
+    const Place p{{100.f + shift[i], 100.f}, scale[i], turn[i]};
+    badge(c, p.at, 72.f * p.scale, hex("ffa04d"));
+    // The arrow runs clockwise round from the right; its head sits at the upper left.
+    const Vec head = dir(320.f, 32.f);
+    const Shape arrow = unite(arc({0.f, 0.f}, 32.f, 50.f, 314.f, 12.f),
+                              polygon({dir(320.f, 50.f), dir(320.f, 14.f), head + dir(50.f, 22.f)}));
+    c.fill(placed(arrow, p), hex("ffffff"));
+    return c;
+}
+
+// ---- decorations of the login and grade screens ----------------------------------------
+
+// An alphabet block that bobs and sways.
+Canvas block(int i, int n, const char* letter, Color colour, float phase)
+{
+    Canvas c(200, 200);
+    const Place p{{100.f, 100.f + 8.f * wave(i, n, phase)}, 1.f, 6.f * wave(i, n, phase + 1.f)};
+    const Shape lip = placed(roundRect({0.f, 8.f}, 56.f, 56.f, 16.f), p);
+    const Shape face = placed(roundRect({0.f, 0.f}, 56.f, 56.f, 16.f), p);
+    c.shadow(lip, {0.f, 3.f}, 5.f, shadow());
+    c.fill(lip, shade(colour, -0.25f));
+    c.fill(face, vertical(shade(colour, 0.2f), colour, p.at.y - 56.f, p.at.y + 56.f));
+    c.stroke(placed(roundRect({0.f, 0.f}, 44.f, 44.f, 10.f), p), hex("ffffff"), 4.f, 0.6f);
+    drawText(c, letter, placePoint({0.f, -2.f}, p), 64.f, hex("ffffff"), true, p.rotation);
+    return c;
+}
+
+// A star that turns and twinkles with three sparkles around it.
+Canvas twinkle(int i, int n)
+{
+    Canvas c(200, 200);
+    const Vec centre{100.f, 100.f};
+    const float s = 0.85f + 0.15f * wave(i, n);
+    const Shape big = placed(star({0.f, 0.f}, 62.f, 28.f, 5), {centre, s, i * 12.f});
+    c.fill(big, radial(hex("fff0a8"), hex("ffc21f"), centre, 62.f));
+    c.stroke(grow(big, -1.5f), hex("f0a500"), 3.f);
+    const Vec spots[] = {{36.f, 44.f}, {166.f, 60.f}, {150.f, 168.f}};
+    for (int k = 0; k < 3; ++k) {
+        const float glow = 0.5f + 0.5f * wave(i, n, k * 2.1f);
+        c.fill(sparkle(spots[k], 8.f + 8.f * glow), kBurst[(k + 1) % 5], 0.4f + 0.6f * glow);
+    }
+    return c;
+}
+
+// A pencil writing a wavy line.
+Canvas pencil(int i, int n)
+{
+    Canvas c(200, 200);
+    const float progress = static_cast<float>(i + 1) / n;
+    std::vector<Vec> line;
+    const float end = 30.f + 120.f * progress;
+    for (float x = 30.f; x <= end; x += 3.f) line.push_back({x, 176.f + 7.f * std::sin(x * 0.12f)});
+    line.push_back({end, 176.f + 7.f * std::sin(end * 0.12f)});
+    c.fill(polyline(line, 5.f), sky());
+    Place p{{0.f, 0.f}, 0.62f, 20.f + 6.f * wave(i, n)};
+    const Vec tipOffset = placePoint({0.f, 100.f}, p);
+    p.at = line.back() - tipOffset;
+    const Shape body = placed(roundRect({0.f, -4.f}, 17.f, 70.f, 4.f), p);
+    c.shadow(body, {2.f, 3.f}, 4.f, shadow());
+    c.fill(placed(polygon({{-17.f, 64.f}, {17.f, 64.f}, {0.f, 100.f}}), p), hex("f3d3a1"));
+    c.fill(placed(polygon({{-6.f, 88.f}, {6.f, 88.f}, {0.f, 100.f}}), p), ink());
+    c.fill(body, hex("ffd166"));
+    c.fill(placed(roundRect({-6.f, -4.f}, 3.f, 66.f, 2.f), p), hex("f5b72e"));
+    c.fill(placed(roundRect({0.f, -84.f}, 17.f, 12.f, 6.f), p), hex("ff8fa3"));
+    c.fill(placed(roundRect({0.f, -72.f}, 17.f, 5.f, 1.f), p), hex("b8c2cc"));
+    return c;
+}
+
+// A ball that bounces, squashing as it lands.
+Canvas ball(int i, int n)
+{
+    Canvas c(200, 200);
+    const float height = 90.f * std::sin(kPi * i / n);
+    const float squash = i == 0 ? 0.18f : 0.f;
+    const float r = 30.f;
+    const Vec centre{100.f, 170.f - r * (1.f - squash) - height};
+    const float rx = r * (1.f + squash), ry = r * (1.f - squash);
+    const float spread = 1.f - height / 150.f;
+    c.fill(ellipse({100.f, 184.f}, 34.f * spread, 7.f * spread), hex("1b2a3a"), 0.18f);
+    // A beach ball of six coloured slices that turns as it flies.
+    const Shape body = ellipse(centre, rx, ry);
+    const float turn = i * 40.f;
+    c.fill(body, [=](Vec q) {
+        const float a = std::atan2(q.x - centre.x, -(q.y - centre.y)) * 180.f / kPi + 360.f - turn;
+        static const Color slices[] = {hex("ef6461"), hex("ffffff"), hex("ffd23f"), hex("ffffff"), hex("4a9be8"),
+                                       hex("ffffff")};
+        return slices[static_cast<int>(std::fmod(a + 720.f, 360.f) / 60.f) % 6];
+    });
+    c.stroke(grow(body, -0.5f), hex("c94f4f"), 1.5f, 0.6f);
+    c.fill(circle(centre, 5.f), hex("ffffff"));
+    c.fill(ellipse(centre + Vec{-10.f, -12.f}, 9.f, 6.f), hex("ffffff"), 0.45f);
+    return c;
+}
+
+// ---- roll call -------------------------------------------------------------------------
+
+// A balloon that floats up and down on a wavy string.
+Canvas balloon(int i, int n)
+{
+    Canvas c(220, 300);
+    const Place p{{110.f, 108.f + 10.f * wave(i, n)}, 1.f, 5.f * wave(i, n, 1.2f)};
+    const Vec knot = placePoint({0.f, 80.f}, p);
+    std::vector<Vec> string;
+    for (float t = 0.f; t <= 1.001f; t += 0.05f)
+        string.push_back({knot.x + 8.f * std::sin(t * 6.f + 2.f * kPi * i / n) * t, knot.y + t * (286.f - knot.y)});
+    c.fill(polyline(string, 2.5f), hex("9aa7b4"));
+    const Shape body = placed(ellipse({0.f, 0.f}, 62.f, 76.f), p);
+    c.shadow(body, {0.f, 4.f}, 6.f, shadow());
+    c.fill(placed(polygon({{-9.f, 84.f}, {9.f, 84.f}, {0.f, 72.f}}), p), hex("e25d5d"));
+    c.fill(body, radial(hex("ff9d9d"), hex("e25d5d"), placePoint({-20.f, -30.f}, p), 100.f));
+    c.fill(placed(ellipse({-24.f, -34.f}, 10.f, 18.f), p), hex("ffffff"), 0.5f);
+    return c;
+}
+
+// Two bands of waves rolling by; the ends fade out.
+void waves(Canvas& c, int i, int n, float top, float amplitude, float wavelength, Color back, Color front)
+{
+    const float w = static_cast<float>(c.width());
+    auto band = [=](float y0, float shift) {
+        return Shape([=](Vec q) {
+            return y0 + amplitude * std::sin(2.f * kPi * (q.x / wavelength) + shift + 2.f * kPi * i / n) - q.y;
+        });
+    };
+    auto edges = [w](Color colour) {
+        return Paint([=](Vec q) {
+            const float a = clamp01(q.x / 40.f) * clamp01((w - q.x) / 40.f);
+            return withAlpha(colour, colour.a * a);
+        });
+    };
+    c.fill(band(top, 0.f), edges(back));
+    c.fill(band(top + 18.f, 2.f), edges(front));
+}
+
+// A sailing boat that comes in from the left and stops in the middle.
+Canvas sail(int i, int n)
+{
+    Canvas c(320, 220);
+    const float t = easeOut(static_cast<float>(i) / (n - 1));
+    const float rest = 1.f - static_cast<float>(i) / (n - 1);
+    const Place p{{lerp(90.f, 160.f, t), 150.f + 3.f * wave(i, 4) * rest}, 1.f, 4.f * wave(i, 4) * rest};
+    c.fill(placed(segment({0.f, 0.f}, {0.f, -118.f}, 5.f), p), hex("8d5a3b"));
+    const Shape mainsail = placed(polygon({{6.f, -110.f}, {6.f, -14.f}, {70.f, -14.f}}), p);
+    c.fill(mainsail, paper());
+    c.stroke(grow(mainsail, -1.f), hex("d5dde6"), 2.f);
+    c.fill(placed(polygon({{-6.f, -96.f}, {-6.f, -14.f}, {-54.f, -14.f}}), p), honey());
+    c.fill(placed(polygon({{2.f, -118.f}, {2.f, -104.f}, {24.f, -111.f}}), p), berry());
+    const Shape hull = placed(grow(polygon({{-74.f, -6.f}, {78.f, -6.f}, {56.f, 26.f}, {-54.f, 26.f}}), 3.f), p);
+    c.shadow(hull, {0.f, 3.f}, 4.f, shadow());
+    c.fill(hull, vertical(hex("f58b8b"), hex("c94f4f"), p.at.y - 8.f, p.at.y + 28.f));
+    c.fill(placed(segment({-66.f, 4.f}, {70.f, 4.f}, 4.f), p), hex("ffffff"), 0.7f);
+    waves(c, i, n, 176.f, 5.f, 80.f, hex("8fc9ee", 0.8f), hex("5aa9e6", 0.9f));
+    return c;
+}
+
+// Sea waves rolling by.
+Canvas seaWave(int i, int n)
+{
+    Canvas c(320, 160);
+    waves(c, i, n, 70.f, 10.f, 160.f, hex("8fc9ee", 0.85f), hex("4a9be8", 0.9f));
+    return c;
+}
+
+struct Animation {
+    const char* name;
+    int frames;
+    std::function<Canvas(int, int)> draw;
+};
+
+} // namespace
+
+void drawAnimations(Output& out)
+{
+    const std::vector<Animation> animations = {
+        {"RightCommon", 10, rightCommon},
+        {"WrongCommon", 10, wrongCommon},
+        {"Celebrate", 12, celebrate},
+        {"NetLoading", 8, netLoading},
+        {"BreakRest", 8, breakRest},
+        {"BreakStart", 10, breakStart},
+        {"TopicRight", 6, topicRight},
+        {"TopicWrong", 6, topicWrong},
+        {"LoginAni1", 6, [](int i, int n) { return block(i, n, "A", hex("ef6461"), 0.f); }},
+        {"LoginAni2", 6, [](int i, int n) { return block(i, n, "B", hex("4a9be8"), 2.1f); }},
+        {"LoginAni3", 6, [](int i, int n) { return block(i, n, "C", hex("4cb963"), 4.2f); }},
+        {"LoginAni4", 6, twinkle},
+        {"GradeAni1", 6, pencil},
+        {"GradeAni2", 6, ball},
+        {"Balloon", 8, balloon},
+        {"Sail", 8, sail},
+        {"SeaWave2", 8, seaWave},
+    };
+    for (const Animation& a : animations) {
+        for (int i = 0; i < a.frames; ++i) {
+            const std::string name(a.name);
+            out.save(a.draw(i, a.frames), "anim/" + name + "/" + name + std::to_string(i + 1) + ".png");
+        }
+    }
+}
+
+} // namespace artgen

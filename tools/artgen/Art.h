@@ -1,0 +1,56 @@
+// The program's pictures, in one style: the palette, the shared motifs and the
+// groups of pictures the generator writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+
+namespace artgen {
+
+// Writes pictures under the output folder and remembers what it wrote.
+class Output {
+public:
+    explicit Output(std::string root) : _root(std::move(root)) {}
+    // Saves the canvas as "<root>/<relative>", creating folders.
+    void save(const Canvas& canvas, const std::string& relative);
+    const std::vector<std::string>& written() const { return _written; }
+    bool failed() const { return _failed; }
+
+private:
+    std::string _root;
+    std::vector<std::string> _written;
+    bool _failed = false;
+};
+
+// Soft classroom colours.
+namespace palette {
+inline Color ink() { return hex("34495e"); }        // text and outlines
+inline Color paper() { return hex("fffdf8"); }      // panels
+inline Color cream() { return hex("fff3dc"); }      // panel gradients
+inline Color honey() { return hex("f6c453"); }      // panel borders
+inline Color sky() { return hex("5aa9e6"); }        // accents
+inline Color leaf() { return hex("58c26e"); }       // OK, right
+inline Color berry() { return hex("ef6461"); }      // wrong
+inline Color slate() { return hex("93a7bc"); }      // cancel
+inline Color mist() { return hex("cdd3d9"); }       // disabled
+inline Color shadow() { return hex("1b2a3a", 0.28f); }
+// Group colours 0 (no group) to 4.
+Color group(int g);
+} // namespace palette
+
+// Shared motifs.
+// A round badge of radius r with a white rim, lit from above.
+void badge(Canvas& c, Vec centre, float r, Color base);
+// The tick (check mark) around the origin, drawn up to `progress` (0..1) of its length.
+Shape tick(float size, float progress = 1.f);
+// A soft four-pointed sparkle.
+Shape sparkle(Vec centre, float size, float rotation = 0.f);
+
+// The picture groups.
+void drawInterface(Output& out);   // message box, buttons, loading screen
+void drawHeads(Output& out);       // head frames, selection mark, student pictures
+void drawAnimations(Output& out);  // every frame animation under anim/
+
+} // namespace artgen

@@ -1,0 +1,109 @@
+// artgen: draws every picture of the program's base content.
+//
+//   artgen [--out DIR] [--font FILE]
+//
+// --out is the resource folder written to (default: the repository's res/), --font
+// the TrueType font of the labels drawn into pictures (default: the repository's
+// DejaVu Sans). Each run rewrites every picture, so restyling happens here and the
+// results are committed.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Art.h"
+
+namespace artgen {
+
+void Output::save(const Canvas& canvas, const std::string& relative)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = fs::u8path(_root) / fs::u8path(relative);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (!canvas.savePNG(path.u8string())) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", path.u8string().c_str());
+        _failed = true;
+        return;
+    }
+    _written.push_back(relative);
+}
+
+Color palette::group(int g)
+{
+    switch (g) {
+    case 1: return hex("f26b6b");
+    case 2: return hex("4a9be8");
+    case 3: return hex("4cb963");
+    case 4: return hex("f5b72e");
+    default: return hex("b9c2cc");
+    }
+}
+
+void badge(Canvas& c, Vec centre, float r, Color base)
+{
+    c.shadow(circle(centre, r), {0.f, r * 0.06f}, r * 0.1f, palette::shadow());
+    c.fill(circle(centre, r), hex("ffffff"));
+    const float inner = r * 0.88f;
+    c.fill(circle(centre, inner), radial(shade(base, 0.25f), shade(base, -0.08f),
+                                         {centre.x - inner * 0.3f, centre.y - inner * 0.4f}, inner * 1.5f));
+    // A soft gloss on the upper half.
+    c.fill(intersect(circle(centre, inner * 0.9f), ellipse({centre.x, centre.y - inner * 0.45f}, inner * 0.8f, inner * 0.45f)),
+           withAlpha(hex("ffffff"), 1.f), 0.18f);
+}
+
+Shape tick(float size, float progress)
+{
+    const Vec a{-0.46f * size, 0.02f * size}, b{-0.13f * size, 0.34f * size}, d{0.5f * size, -0.32f * size};
+    const float first = std::hypot(b.x - a.x, b.y - a.y), second = std::hypot(d.x - b.x, d.y - b.y);
+    const float reach = progress * (first + second);
+    std::vector<Vec> points{a};
+    if (reach <= first) {
+        points.push_back(a + (b - a) * (reach / first));
+    } else {
+        points.push_back(b);
+        points.push_back(b + (d - b) * ((reach - first) / second));
+    }
+    return polyline(points, 0.22f * size);
+}
+
+Shape sparkle(Vec centre, float size, float rotation)
+{
+    return star(centre, size, size * 0.32f, 4, rotation);
+}
+
+} // namespace artgen
+
+int main(int argc, char** argv)
+{
+    std::string out = CLASSBRIDGE_REPOSITORY_RES;
+    std::string font = std::string(CLASSBRIDGE_REPOSITORY_RES) + "/fonts/DejaVuSans.ttf";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else if (a == "--font" && i + 1 < argc) {
+            font = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: artgen [--out DIR] [--font FILE]\n");
+            return 2;
+        }
+    }
+    SDL_SetMainReady();
+    artgen::setFontFile(font);
+    std::string error;
+    if (!artgen::textReady(error)) {
+        std::fprintf(stderr, "artgen: %s\n", error.c_str());
+        return 1;
+    }
+    artgen::Output output(out);
+    artgen::drawInterface(output);
+    artgen::drawHeads(output);
+    artgen::drawAnimations(output);
+    artgen::closeFonts();
+    std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());
+    return output.failed() ? 1 : 0;
+}
