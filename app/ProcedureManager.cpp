@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cocos2d.h"
+#include "video/VideoScene.h"
 
 using namespace cocos2d;
 
@@ -22,6 +23,7 @@ using SceneTable = std::map<std::string, SceneEntry>;
 SceneTable programScenes()
 {
     SceneTable table;
+    table["VideoScene"] = {ProcedureManager::ByReplaceOrPush, [](const ProcedureRecord* record) -> Node* { return VideoScene::create(record); }};
     return table;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <cctype>
@@ -259,7 +260,8 @@ TEST_F(ContentTest, EveryPreloadedAnimationIsInTheTable)
 TEST_F(ContentTest, EveryLayoutLoadsCleanlyAndPassesTheChecks)
 {
     const std::vector<std::string> layouts = filesIn("csb", ".csb");
-    for (const char* shipped : {"Tips.csb", "LoadingLayer.csb", "Panels.csb", "Head1.csb", "Head2.csb"})
+    for (const char* shipped : {"Tips.csb", "LoadingLayer.csb", "Panels.csb", "Head1.csb", "Head2.csb",
+                                "LoginScene.csb", "KeyBordLayer.csb"})
         EXPECT_TRUE(std::count(layouts.begin(), layouts.end(), shipped)) << shipped;
     for (const std::string& file : layouts) {
         cbtest::LogRecorder log;
@@ -344,6 +346,168 @@ TEST_F(ContentTest, LayoutsHoldTheNodesTheCodeLooksUp)
         EXPECT_EQ(root->isTouchEnabled(), r.touch) << r.file;
     }
     EXPECT_EQ(cbtest::findNode(CSLoader::createNode("Head2.csb"), "IconSelect"), nullptr);
+}
+
+// The login screen: every node the code uses is a direct child of the root, which
+// lies at the origin (the cursor goes to field x + text width in scene space and
+// the keyboard is added to the root).
+TEST_F(ContentTest, LoginLayoutHoldsTheScreensNodesAsChildrenOfTheRoot)
+{
+    Node* root = CSLoader::createNode("LoginScene.csb");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(root->getScale(), 1.f);
+    auto child = [&](const char* name) {
+        Node* n = root->getChildByName(name);
+        EXPECT_NE(n, nullptr) << "\"" << name << "\" is not a child of the root";
+        return n;
+    };
+    for (const char* name : {"UserName", "PassWord"}) {
+        SCOPED_TRACE(name);
+        auto* field = dynamic_cast<ui::TextField*>(child(name));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->getAnchorPoint(), Vec2(0.f, 0.5f));
+        EXPECT_EQ(field->getFontName(), "fonts/DejaVuSans.ttf");
+        EXPECT_TRUE(exists(field->getFontName()));
+        EXPECT_GE(field->getFontSize(), 20.f);
+        EXPECT_EQ(field->isPasswordEnabled(), std::string(name) == "PassWord");
+        EXPECT_TRUE(field->getString().empty());
+    }
+    for (const char* name : {"LoginBtn", "ExitBtn"}) EXPECT_NE(dynamic_cast<ui::Button*>(child(name)), nullptr) << name;
+    auto* about = dynamic_cast<ui::Button*>(child("AboutBtn"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_NE(dynamic_cast<ui::Text*>(child("versionText")), nullptr);
+    EXPECT_NE(dynamic_cast<ui::ImageView*>(child("LogoImg")), nullptr);
+    // "AniPos1".."AniPos4" (one per "Login" animation), siblings of the logo.
+    const ValueVector enter = plist("Perload.plist").at("Login").asValueVector();
+    for (std::size_t i = 1; i <= enter.size(); ++i) child(("AniPos" + std::to_string(i)).c_str());
+    EXPECT_EQ(enter.size(), 4u);
+    EXPECT_EQ(root->getChildByName("AniPos" + std::to_string(enter.size() + 1)), nullptr);
+
+    auto* panel = dynamic_cast<ui::Layout*>(child("AboutBg"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getScaleX(), 0.f);
+    EXPECT_EQ(panel->getScaleY(), 0.f);
+    EXPECT_TRUE(panel->isVisible());
+    for (const char* name : {"NameText", "TelText"})
+        EXPECT_NE(dynamic_cast<ui::Text*>(panel->getChildByName(name)), nullptr) << name;
+    EXPECT_NE(dynamic_cast<ui::Button*>(panel->getChildByName("CloseBtn")), nullptr);
+
+    // The keyboard's key panel, centred at (1280 / 3, 720 / 3), leaves both fields
+    // free and does not reach the buttons, which are drawn above it (z 100); the
+    // cursor picture is tall enough for the fields.
+    Node* keyboard = CSLoader::createNode("KeyBordLayer.csb");
+    ASSERT_NE(keyboard, nullptr);
+    Node* keys = cbtest::findNode(keyboard, "BgImg");
+    ASSERT_NE(keys, nullptr);
+    const float keysTop = 720.f / 3.f + keys->getContentSize().height / 2.f;
+    const Rect keysBox(1280.f / 3.f - keys->getContentSize().width / 2.f, keysTop - keys->getContentSize().height,
+                       keys->getContentSize().width, keys->getContentSize().height);
+    for (const char* name : {"LoginBtn", "ExitBtn", "AboutBtn"})
+        EXPECT_FALSE(root->getChildByName(name)->getBoundingBox().intersectsRect(keysBox)) << name;
+    ImageData cursor;
+    ASSERT_TRUE(image::decodeFile(resolved("Common/Image_Cursor.png"), cursor));
+    EXPECT_GE(cursor.width, 2);
+    for (const char* name : {"UserName", "PassWord"}) {
+        Node* field = root->getChildByName(name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_GE(field->getBoundingBox().getMinY(), keysTop) << name;
+        EXPECT_GE(static_cast<float>(cursor.height), field->getContentSize().height) << name;
+    }
+}
+
+// The on-screen keyboard: a transparent panel over the window, the key panel and
+// forty keys with their tags and labels.
+TEST_F(ContentTest, KeyboardLayoutHoldsFortyKeysWithTheirTagsAndLabels)
+{
+    Node* root = CSLoader::createNode("KeyBordLayer.csb");
+    ASSERT_NE(root, nullptr);
+    auto* background = dynamic_cast<ui::Layout*>(cbtest::findNode(root, "BgPanel"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->getContentSize().equals(Size(1280, 720)));
+    EXPECT_EQ(background->convertToWorldSpace(Vec2::ZERO), Vec2::ZERO);
+    EXPECT_FALSE(background->isTouchEnabled());
+    EXPECT_TRUE(background->getBackGroundColorType() == ui::Layout::BackGroundColorType::NONE ||
+                background->getBackGroundColorOpacity() == 0);
+    EXPECT_TRUE(background->getBackGroundImageFile().empty());
+    auto* panel = dynamic_cast<ui::Widget*>(cbtest::findNode(root, "BgImg"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NEAR(panel->getContentSize().width, 820.f, 60.f);
+    EXPECT_NEAR(panel->getContentSize().height, 300.f, 40.f);
+
+    int letters = 0;
+    for (int n = 1; n <= 41; ++n) {
+        SCOPED_TRACE(n);
+        Node* found = cbtest::findNode(root, "KeyBtn" + std::to_string(n));
+        if (n == 41) {
+            EXPECT_EQ(found, nullptr);
+            break;
+        }
+        auto* key = dynamic_cast<ui::Button*>(found);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->getParent(), panel);
+        const Rect inside(0, 0, panel->getContentSize().width, panel->getContentSize().height);
+        EXPECT_TRUE(inside.containsPoint(key->getBoundingBox().origin) &&
+                    inside.containsPoint(Vec2(key->getBoundingBox().getMaxX(), key->getBoundingBox().getMaxY())));
+        auto* label = dynamic_cast<ui::Text*>(key->getChildByName("Text"));
+        ASSERT_NE(label, nullptr);
+        const std::string text = label->getString();
+        if (n <= 26) {
+            EXPECT_EQ(key->getTag(), 1000);
+            EXPECT_EQ(text, std::string(1, static_cast<char>('a' + n - 1)));
+            ++letters;
+        } else if (n <= 36) {
+            EXPECT_EQ(key->getTag(), 1001);
+            EXPECT_EQ(text, std::to_string(n - 27));
+        } else if (n == 37) {
+            EXPECT_EQ(key->getTag(), 1001);
+            EXPECT_EQ(text, ".");
+        } else {
+            EXPECT_EQ(key->getTag(), 1002 + (n - 38));
+            EXPECT_FALSE(text.empty());
+        }
+    }
+    EXPECT_EQ(letters, 26);
+}
+
+// The pictures and the movie that the video scene and the login screen name in code.
+TEST_F(ContentTest, VideoPicturesAndTheLoginMovieAreInPlace)
+{
+    for (const char* picture : {"video/loadingbg.png", "video/loading.png", "video/loading1.png", "video/loadbutton.png",
+                                "video/pasue.png", "video/resume.png", "video/jump.png", "Common/Image_Cursor.png"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(resolved(picture), kRes + picture);
+        ImageData image;
+        EXPECT_TRUE(image::decodeFile(resolved(picture), image));
+        EXPECT_GT(image.width, 0);
+    }
+    // The slider fits on its bar.
+    ImageData bar, track;
+    ASSERT_TRUE(image::decodeFile(resolved("video/loadingbg.png"), bar));
+    ASSERT_TRUE(image::decodeFile(resolved("video/loading.png"), track));
+    EXPECT_LE(track.width, bar.width);
+
+    const std::string background = resolved("Loading/Loading_Bg.jpg");
+    ASSERT_EQ(background, kRes + "Loading/Loading_Bg.jpg");
+    std::ifstream jpeg(background, std::ios::binary);
+    unsigned char magic[3] = {0, 0, 0};
+    jpeg.read(reinterpret_cast<char*>(magic), 3);
+    EXPECT_TRUE(magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) << "not a JPEG file";
+    ImageData picture;
+    ASSERT_TRUE(image::decodeFile(background, picture));
+    EXPECT_EQ(picture.width, 1280);
+    EXPECT_EQ(picture.height, 720);
+
+    // An MP4 file well under 1 MB with an H.264 picture and an AAC sound track.
+    const std::string movie = resolved("movie/Login.mp4");
+    ASSERT_EQ(movie, kRes + "movie/Login.mp4");
+    EXPECT_LT(fs::file_size(movie), 1024u * 1024u / 2u);
+    std::ifstream in(movie, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(4, 4), "ftyp");
+    EXPECT_NE(bytes.find("avc1"), std::string::npos) << "no H.264 track";
+    EXPECT_NE(bytes.find("mp4a"), std::string::npos) << "no AAC track";
 }
 
 // Every file a layout names (images and fonts), found through the search paths.

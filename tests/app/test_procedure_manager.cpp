@@ -121,9 +121,14 @@ TEST_F(SwitchFixture, ANameReachableOnlyByReplaceIsPushedAsAnEmptyScene)
     EXPECT_NE(stage.find("TestScreen"), nullptr);
 }
 
-TEST(SceneSwitch, NoScreenIsReachableByNameUntilItIsBuilt)
+TEST(SceneSwitch, OnlyBuiltScreensAreReachableByName)
 {
-    for (const char* name : {"GradeScene", "VideoScene", "LoginScene"}) {
-        EXPECT_FALSE(ProcedureManager::isSceneRegistered(name, ProcedureManager::ByReplaceOrPush)) << name;
+    // The video scene by replace and by push; grade choice is not built yet, and
+    // the login screen is started directly, never by name.
+    EXPECT_TRUE(ProcedureManager::isSceneRegistered("VideoScene", ProcedureManager::ByReplace));
+    EXPECT_TRUE(ProcedureManager::isSceneRegistered("VideoScene", ProcedureManager::ByPush));
+    for (const char* name : {"GradeScene", "LoginScene"}) {
+        EXPECT_FALSE(ProcedureManager::isSceneRegistered(name, ProcedureManager::ByReplace)) << name;
+        EXPECT_FALSE(ProcedureManager::isSceneRegistered(name, ProcedureManager::ByPush)) << name;
     }
 }

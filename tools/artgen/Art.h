@@ -52,5 +52,8 @@ Shape sparkle(Vec centre, float size, float rotation = 0.f);
 void drawInterface(Output& out);   // message box, buttons, loading screen
 void drawHeads(Output& out);       // head frames, selection mark, student pictures
 void drawAnimations(Output& out);  // every frame animation under anim/
+void drawLoginScreens(Output& out); // login screen, keyboard, video controls and background
+// The pictures of the login movie, "frame001.png" ... in the output folder.
+void drawLoginMovie(Output& out, int frames);
 
 } // namespace artgen

@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -346,6 +347,20 @@ bool Canvas::savePNG(const std::string& path) const
 {
     const std::vector<unsigned char> bytes = rgba();
     return cocos2d::image::savePNG(path, bytes.data(), _w, _h);
+}
+
+bool Canvas::saveJPG(const std::string& path, int quality) const
+{
+    // Flattened onto black: a JPEG has no alpha.
+    std::vector<unsigned char> bytes(static_cast<size_t>(_w) * _h * 3);
+    for (size_t i = 0, n = static_cast<size_t>(_w) * _h; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            bytes[i * 3 + k] = static_cast<unsigned char>(std::lround(clamp01(_px[i * 4 + k]) * 255.f));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), _w, _h, 24, _w * 3, SDL_PIXELFORMAT_RGB24);
+    if (!surface) return false;
+    const bool ok = IMG_SaveJPG(surface, path.c_str(), quality) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
 }
 
 // ---- text ------------------------------------------------------------------------

@@ -101,6 +101,8 @@ public:
     // Straight-alpha RGBA bytes, rows top to bottom.
     std::vector<unsigned char> rgba() const;
     bool savePNG(const std::string& path) const;
+    // Baseline JPEG of the given quality (1-100), the picture flattened onto black.
+    bool saveJPG(const std::string& path, int quality = 90) const;
 
     // Premultiplied sample, for drawing one canvas into another.
     Color samplePremultiplied(float x, float y) const;

@@ -1,15 +1,17 @@
 // artgen: draws every picture of the program's base content.
 //
-//   artgen [--out DIR] [--font FILE]
+//   artgen [--out DIR] [--font FILE] [--movie-frames N]
 //
 // --out is the resource folder written to (default: the repository's res/), --font
 // the TrueType font of the labels drawn into pictures (default: the repository's
-// DejaVu Sans). Each run rewrites every picture, so restyling happens here and the
+// DejaVu Sans). --movie-frames writes only the N pictures of the login movie,
+// "frame001.png" ..., into --out (tools/moviegen.sh turns them into the movie). Each run rewrites every picture, so restyling happens here and the
 // results are committed.
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -24,7 +26,8 @@ void Output::save(const Canvas& canvas, const std::string& relative)
     const fs::path path = fs::u8path(_root) / fs::u8path(relative);
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (!canvas.savePNG(path.u8string())) {
+    const bool jpeg = path.extension() == ".jpg";
+    if (!(jpeg ? canvas.saveJPG(path.u8string()) : canvas.savePNG(path.u8string()))) {
         std::fprintf(stderr, "artgen: cannot write %s\n", path.u8string().c_str());
         _failed = true;
         return;
@@ -81,14 +84,21 @@ int main(int argc, char** argv)
 {
     std::string out = CLASSBRIDGE_REPOSITORY_RES;
     std::string font = std::string(CLASSBRIDGE_REPOSITORY_RES) + "/fonts/DejaVuSans.ttf";
+    int movieFrames = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (a == "--font" && i + 1 < argc) {
             font = argv[++i];
+        } else if (a == "--movie-frames" && i + 1 < argc) {
+            movieFrames = std::atoi(argv[++i]);
+            if (movieFrames < 1 || movieFrames > 1000) {
+                std::fprintf(stderr, "artgen: --movie-frames takes 1 to 1000\n");
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: artgen [--out DIR] [--font FILE]\n");
+            std::fprintf(stderr, "usage: artgen [--out DIR] [--font FILE] [--movie-frames N]\n");
             return 2;
         }
     }
@@ -100,9 +110,14 @@ int main(int argc, char** argv)
         return 1;
     }
     artgen::Output output(out);
-    artgen::drawInterface(output);
-    artgen::drawHeads(output);
-    artgen::drawAnimations(output);
+    if (movieFrames > 0) {
+        artgen::drawLoginMovie(output, movieFrames);
+    } else {
+        artgen::drawInterface(output);
+        artgen::drawHeads(output);
+        artgen::drawAnimations(output);
+        artgen::drawLoginScreens(output);
+    }
     artgen::closeFonts();
     std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());
     return output.failed() ? 1 : 0;

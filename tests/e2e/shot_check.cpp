@@ -1,0 +1,259 @@
+// Checks X server screenshots (xwd dumps) of the program's window for the
+// end-to-end test.
+//
+//   shot_check login SHOT.xwd X Y W H   the login screen is up: the picture is not
+//                                       blank and the login button (the design box
+//                                       X, Y, W x H from the layout) is drawn there
+//   shot_check keyboard SHOT.xwd LOGIN.xwd X Y W H
+//                                       the on-screen keyboard is open: its pale
+//                                       key panel (design box X, Y, W x H) is drawn
+//                                       where the login screenshot showed other
+//                                       things
+//   shot_check movie SHOT.xwd LOGIN.xwd the login movie plays: the picture differs
+//                                       from the login screenshot and is mostly the
+//                                       movie's warm sunrise colours
+//   shot_check ppm SHOT.xwd OUT.ppm     writes the screenshot as a PPM picture
+//
+// Design coordinates have their origin at the bottom-left corner of the
+// 1280 x 720 design area, which is fitted into the screen as the program's
+// show-all policy does. Exit status: 0 passed, 1 failed, 2 unreadable input.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;  // rows top to bottom
+
+    const uint8_t* at(int x, int y) const
+    {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return rgb.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+    }
+};
+
+uint32_t readBE32(const std::vector<uint8_t>& d, std::size_t at)
+{
+    if (at + 4 > d.size()) return 0;
+    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
+}
+
+int shiftOf(uint32_t mask)
+{
+    int s = 0;
+    while (mask && !(mask & 1u)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+// A 24/32-bit TrueColor XWD dump (what `xwd -root` writes for a 24-bit Xvfb screen).
+bool readXwd(const std::string& path, Shot& shot)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() < 100) return false;
+    const uint32_t headerSize = readBE32(d, 0);
+    const uint32_t version = readBE32(d, 4);
+    shot.w = static_cast<int>(readBE32(d, 16));
+    shot.h = static_cast<int>(readBE32(d, 20));
+    const uint32_t byteOrder = readBE32(d, 28);
+    const uint32_t bpp = readBE32(d, 44);
+    const uint32_t bytesPerLine = readBE32(d, 48);
+    const uint32_t masks[3] = {readBE32(d, 56), readBE32(d, 60), readBE32(d, 64)};
+    const uint32_t ncolors = readBE32(d, 76);
+    if (version != 7 || bpp != 32 || shot.w <= 0 || shot.h <= 0 || shot.w > 16384 || shot.h > 16384) return false;
+    if (masks[0] == 0 || masks[1] == 0 || masks[2] == 0) return false;
+    const std::size_t data = headerSize + static_cast<std::size_t>(ncolors) * 12u;
+    if (bytesPerLine < static_cast<uint32_t>(shot.w) * 4u ||
+        data + static_cast<std::size_t>(bytesPerLine) * shot.h > d.size())
+        return false;
+    shot.rgb.resize(static_cast<std::size_t>(shot.w) * shot.h * 3u);
+    for (int y = 0; y < shot.h; ++y) {
+        for (int x = 0; x < shot.w; ++x) {
+            const uint8_t* p = d.data() + data + static_cast<std::size_t>(y) * bytesPerLine + x * 4;
+            const uint32_t v = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                              : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+            for (int c = 0; c < 3; ++c)
+                shot.rgb[(static_cast<std::size_t>(y) * shot.w + x) * 3 + c] =
+                    static_cast<uint8_t>((v & masks[c]) >> shiftOf(masks[c]));
+        }
+    }
+    return true;
+}
+
+// The design area inside the screen (show-all: scaled to fit, centred).
+struct DesignArea {
+    float scale, left, top;
+    explicit DesignArea(const Shot& s)
+        : scale(std::min(s.w / 1280.f, s.h / 720.f)), left((s.w - 1280.f * scale) / 2.f),
+          top((s.h - 720.f * scale) / 2.f)
+    {
+    }
+    int x(float dx) const { return static_cast<int>(std::lround(left + dx * scale)); }
+    int y(float dy) const { return static_cast<int>(std::lround(top + (720.f - dy) * scale)); }
+};
+
+bool green(const uint8_t* p) { return p[1] > p[0] + 30 && p[1] > p[2] + 10; }
+// The key panel and its keys: pale grey-blue and white.
+bool pale(const uint8_t* p) { return std::min({p[0], p[1], p[2]}) >= 180 && p[2] >= p[0]; }
+// The movie's sky, sun and hills: orange to pale yellow.
+bool warm(const uint8_t* p) { return p[0] >= 190 && p[1] >= 80 && p[1] <= 245 && p[2] <= 190 && p[0] > p[1] && p[1] > p[2]; }
+
+// Share of the pixels of a design rectangle for which the test holds.
+template <class Test>
+float share(const Shot& s, const DesignArea& a, float x0, float y0, float x1, float y1, Test test)
+{
+    int hit = 0, all = 0;
+    for (int y = a.y(y1); y < a.y(y0); ++y)
+        for (int x = a.x(x0); x < a.x(x1); ++x, ++all)
+            hit += test(s.at(x, y)) ? 1 : 0;
+    return all ? static_cast<float>(hit) / all : 0.f;
+}
+
+bool report(const char* what, bool ok, const std::string& detail)
+{
+    std::printf("%-34s %s  %s\n", what, ok ? "ok" : "WRONG", detail.c_str());
+    return ok;
+}
+
+std::string number(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+bool notBlank(const Shot& s)
+{
+    std::set<uint32_t> colours;
+    double sum = 0, sum2 = 0;
+    const std::size_t n = static_cast<std::size_t>(s.w) * s.h;
+    for (std::size_t i = 0; i < n; i += 7) {
+        const uint8_t* p = s.rgb.data() + i * 3;
+        colours.insert((uint32_t(p[0] >> 3) << 10) | (uint32_t(p[1] >> 3) << 5) | (p[2] >> 3));
+        const double lum = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        sum += lum;
+        sum2 += lum * lum;
+    }
+    const double m = n ? sum / ((n + 6) / 7) : 0, var = n ? sum2 / ((n + 6) / 7) - m * m : 0;
+    const double dev = std::sqrt(std::max(0.0, var));
+    return report("not blank", colours.size() >= 64 && dev > 10.0,
+                  std::to_string(colours.size()) + " colours, brightness spread " + number("%.1f", dev));
+}
+
+int checkLogin(const Shot& s, float bx, float by, float bw, float bh)
+{
+    const DesignArea a(s);
+    bool ok = notBlank(s);
+    // The button's body left of its centred title, and a strip just left of the
+    // button, which must not be the button's colour.
+    const float cy = by + bh * 0.5f;
+    const float inside = share(s, a, bx + 16.f, cy - 10.f, bx + bw * 0.22f, cy + 10.f, green);
+    const float outside = share(s, a, bx - 40.f, cy - 10.f, bx - 12.f, cy + 10.f, green);
+    ok &= report("login button drawn in its box", inside >= 0.7f, number("%.0f %% of its body green", inside * 100));
+    ok &= report("nothing green left of the button", outside <= 0.1f, number("%.0f %% green", outside * 100));
+    return ok ? 0 : 1;
+}
+
+// Mean difference per channel (0-255) between two screenshots inside a design rectangle.
+double difference(const Shot& s, const Shot& t, float x0, float y0, float x1, float y1)
+{
+    const DesignArea a(s);
+    double sum = 0;
+    long count = 0;
+    for (int y = a.y(y1); y < a.y(y0); ++y)
+        for (int x = a.x(x0); x < a.x(x1); ++x, ++count)
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(s.at(x, y)[c]) - int(t.at(x, y)[c]));
+    return count ? sum / (3.0 * count) : 0.0;
+}
+
+int checkKeyboard(const Shot& s, const Shot& login, float bx, float by, float bw, float bh)
+{
+    const DesignArea a(s);
+    const float x0 = bx + 10.f, y0 = by + 10.f, x1 = bx + bw - 10.f, y1 = by + bh - 10.f;
+    const float light = share(s, a, x0, y0, x1, y1, pale);
+    const double diff = difference(s, login, x0, y0, x1, y1);
+    bool ok = report("key panel drawn in its box", light >= 0.75f, number("%.0f %% of it pale", light * 100));
+    ok &= report("key panel over the login screen", diff > 12.0, number("mean difference %.1f", diff));
+    return ok ? 0 : 1;
+}
+
+int checkMovie(const Shot& s, const Shot& login)
+{
+    if (s.w != login.w || s.h != login.h) {
+        std::fprintf(stderr, "the screenshots differ in size\n");
+        return 2;
+    }
+    const DesignArea a(s);
+    bool ok = notBlank(s);
+    double diff = 0;
+    for (std::size_t i = 0; i < s.rgb.size(); ++i) diff += std::abs(int(s.rgb[i]) - int(login.rgb[i]));
+    diff /= static_cast<double>(s.rgb.size());
+    ok &= report("changed from the login screen", diff > 25.0, number("mean difference %.1f", diff));
+    const float warmShare = share(s, a, 0.f, 0.f, 1280.f, 720.f, warm);
+    ok &= report("the movie's warm colours", warmShare >= 0.5f, number("%.0f %% warm", warmShare * 100));
+    return ok ? 0 : 1;
+}
+
+int writePpm(const Shot& s, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << s.w << " " << s.h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
+    return out ? 0 : 2;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ppm SHOT.xwd OUT.ppm\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return usage();
+    const std::string mode = argv[1];
+    Shot shot;
+    if (!readXwd(argv[2], shot)) {
+        std::fprintf(stderr, "cannot read the screenshot %s\n", argv[2]);
+        return 2;
+    }
+    if (mode == "login" && argc == 7) {
+        return checkLogin(shot, std::strtof(argv[3], nullptr), std::strtof(argv[4], nullptr),
+                          std::strtof(argv[5], nullptr), std::strtof(argv[6], nullptr));
+    }
+    if (mode == "keyboard" && argc == 8) {
+        Shot login;
+        if (!readXwd(argv[3], login) || login.w != shot.w || login.h != shot.h) {
+            std::fprintf(stderr, "cannot read a matching screenshot %s\n", argv[3]);
+            return 2;
+        }
+        return checkKeyboard(shot, login, std::strtof(argv[4], nullptr), std::strtof(argv[5], nullptr),
+                             std::strtof(argv[6], nullptr), std::strtof(argv[7], nullptr));
+    }
+    if (mode == "movie" && argc == 4) {
+        Shot login;
+        if (!readXwd(argv[3], login)) {
+            std::fprintf(stderr, "cannot read the screenshot %s\n", argv[3]);
+            return 2;
+        }
+        return checkMovie(shot, login);
+    }
+    if (mode == "ppm" && argc == 4) return writePpm(shot, argv[3]);
+    return usage();
+}
