@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cocos2d.h"
+#include "support/XwdShot.h"
 
 using namespace cocos2d;
 
@@ -68,66 +69,19 @@ public:
     void applicationWillEnterForeground() override { Director::getInstance()->startAnimation(); }
 };
 
-uint32_t readBE32(const std::vector<uint8_t>& d, std::size_t at)
-{
-    if (at + 4 > d.size()) return 0;
-    return (uint32_t(d[at]) << 24) | (uint32_t(d[at + 1]) << 16) | (uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-
-int shiftOf(uint32_t mask)
-{
-    int s = 0;
-    while (mask && !(mask & 1u)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
-
-// Reads a 24/32-bit TrueColor XWD dump into RGB rows.
-bool readXwd(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgb)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (d.size() < 100) return false;
-    const uint32_t headerSize = readBE32(d, 0);
-    w = static_cast<int>(readBE32(d, 16));
-    h = static_cast<int>(readBE32(d, 20));
-    const uint32_t byteOrder = readBE32(d, 28);
-    const uint32_t bpp = readBE32(d, 44);
-    const uint32_t bytesPerLine = readBE32(d, 48);
-    const uint32_t masks[3] = {readBE32(d, 56), readBE32(d, 60), readBE32(d, 64)};
-    const uint32_t ncolors = readBE32(d, 76);
-    const std::size_t data = headerSize + static_cast<std::size_t>(ncolors) * 12u;
-    if (bpp != 32 || w <= 0 || h <= 0 || data + static_cast<std::size_t>(bytesPerLine) * h > d.size()) return false;
-    rgb.resize(static_cast<std::size_t>(w) * h * 3u);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = d.data() + data + static_cast<std::size_t>(y) * bytesPerLine + x * 4;
-            const uint32_t v = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
-                                              : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-            for (int c = 0; c < 3; ++c) {
-                rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] =
-                    static_cast<uint8_t>((v & masks[c]) >> shiftOf(masks[c]));
-            }
-        }
-    }
-    return true;
-}
-
 int check(const std::string& path, int screenW, int screenH)
 {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    if (!readXwd(path, w, h, rgb) || w != screenW || h != screenH) {
+    cbtest::xwd::Shot shot;
+    if (!cbtest::xwd::readXwd(path, shot) || shot.w != screenW || shot.h != screenH) {
         std::fprintf(stderr, "cannot read a %d x %d screenshot from %s\n", screenW, screenH, path.c_str());
         return 2;
     }
+    const int w = shot.w, h = shot.h;
     const float s = std::min(w / 1280.f, h / 720.f);
     const float vx = (w - 1280.f * s) / 2.f, vy = (h - 720.f * s) / 2.f;  // from the top
     auto pixel = [&](float x, float y) {
         const int xi = static_cast<int>(x), yi = static_cast<int>(y);
-        const uint8_t* p = rgb.data() + (static_cast<std::size_t>(yi) * w + xi) * 3;
+        const uint8_t* p = shot.at(xi, yi);
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     };
     // Design point to screen pixel (y down).
