@@ -7,15 +7,12 @@ work="$(mktemp -d)"
 trap 'kill "${probe_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 W=900; H=900
 
-display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-
-Xvfb "$display" -screen 0 "${W}x${H}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 "${W}x${H}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+for _ in $(seq 1 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "the X server did not start"; cat "$work/xvfb.log"; exit 1; }
+display=":$(tr -d '[:space:]' < "$work/display")"
 
 DISPLAY="$display" SDL_AUDIODRIVER=dummy CLASSBRIDGE_WINDOW="${W}x${H}" \
   "$probe" --run "$work/ready" >"$work/probe.log" 2>&1 &
