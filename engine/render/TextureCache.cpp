@@ -19,7 +19,6 @@ struct TextureCache::Request {
     std::string requestedPath;
     std::string key;  // full path; "" when the file was not found
     std::function<void(Texture2D*)> callback;
-    bool cancelled = false;
     State state = State::Pending;
     ImageData data;
     std::string error;
@@ -177,9 +176,8 @@ void TextureCache::deliverReady()
             std::lock_guard<std::mutex> lock(_loader->mutex);
             state = head->state;
         }
-        if (state == Request::State::Pending && !head->cancelled) return;
+        if (state == Request::State::Pending) return;
         _requests.erase(_requests.begin());
-        if (head->cancelled) continue;
 
         Texture2D* texture = nullptr;
         if (state == Request::State::Ready) {
@@ -301,7 +299,7 @@ std::vector<std::string> TextureCache::getPendingAsyncLoads() const
     std::vector<std::string> out;
     std::lock_guard<std::mutex> lock(_loader->mutex);
     for (const auto& r : _requests) {
-        if (r->state == Request::State::Pending && !r->cancelled) out.push_back(r->key);
+        if (r->state == Request::State::Pending) out.push_back(r->key);
     }
     return out;
 }
@@ -313,7 +311,7 @@ bool TextureCache::completeAsyncLoad(std::size_t index, bool succeed)
         std::lock_guard<std::mutex> lock(_loader->mutex);
         std::size_t i = 0;
         for (auto& r : _requests) {
-            if (r->state != Request::State::Pending || r->cancelled) continue;
+            if (r->state != Request::State::Pending) continue;
             if (i++ == index) {
                 target = r;
                 break;

@@ -95,6 +95,8 @@ TEST(Bases, ReplacingAScreenPurgesUnusedImagesButLeavesTheSound)
     AudioManager::getInstance()->playEffect("Voice.mp3");
     const int voice = AudioManager::getInstance()->effectId;
     const std::string texture = cacheUnusedTexture(folder);
+    // Playing stops whatever effect an earlier screen left; only the switch counts here.
+    audio->clearRecords();
 
     Director::getInstance()->replaceScene(Scene::create());
     stage.advance(0.1f);
