@@ -146,11 +146,15 @@ bool removeEmptyDirectory(const std::string& path)
     return fs::remove(toFsPath(trimmed(path)), ec) && !ec;
 }
 
-bool deleteDirectoryTree(const std::string& path)
+bool deleteDirectoryTree(const std::string& path, const DirectoryTreeReport& report)
 {
     const std::string root = trimmed(path);
     if (root.empty() || !isRealDirectory(root)) {
-        log("deleteDirectory: \"%s\" is not a folder", path.c_str());
+        if (report.folderKept) {
+            report.folderKept(path);
+        } else {
+            log("deleteDirectory: \"%s\" is not a folder", path.c_str());
+        }
         return false;
     }
     // Depth first without recursion, so a deeply nested tree cannot exhaust the
@@ -163,7 +167,9 @@ bool deleteDirectoryTree(const std::string& path)
     bool removedRoot = false;
     while (!stack.empty()) {
         if (stack.back().listed) {
-            const bool removed = removeEmptyDirectory(stack.back().path);
+            const std::string folder = stack.back().path;
+            const bool removed = removeEmptyDirectory(folder);
+            if (!removed && report.folderKept) report.folderKept(folder);
             if (stack.size() == 1) removedRoot = removed;
             stack.pop_back();
             continue;
@@ -174,6 +180,7 @@ bool deleteDirectoryTree(const std::string& path)
             if (entry.name == "." || entry.name == "..") continue;
             const std::string child = folder + "/" + entry.name;
             if (entry.isFolder) {
+                if (report.enteringFolder) report.enteringFolder(child);
                 stack.push_back({child, false});
             } else {
                 deleteFile(child);

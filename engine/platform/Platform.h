@@ -28,10 +28,20 @@ std::vector<DirectoryEntry> listDirectory(const std::string& path);
 bool deleteFile(const std::string& path);
 // Removes a folder only when it is empty; false otherwise.
 bool removeEmptyDirectory(const std::string& path);
+// What a folder removal tells its caller on the way, for callers that report in
+// their own words.
+struct DirectoryTreeReport {
+    // Each sub-folder as the walk enters it.
+    std::function<void(const std::string&)> enteringFolder;
+    // Each folder that could not be removed (also a path that is not a folder).
+    std::function<void(const std::string&)> folderKept;
+};
+
 // Deletes everything in the folder, then the folder. A deletion that fails does
 // not stop the walk. True only when the folder itself was removed. A path that
-// is not a folder gives false and one log line.
-bool deleteDirectoryTree(const std::string& path);
+// is not a folder gives false and one log line (or one folderKept report).
+// Links are deleted as links, never walked into.
+bool deleteDirectoryTree(const std::string& path, const DirectoryTreeReport& report = {});
 
 // Starts the program at `path` without arguments, detached from this process
 // (it outlives the caller, which goes on at once). Failure is ignored.
