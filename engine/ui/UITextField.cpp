@@ -15,16 +15,14 @@ namespace {
 TextField* g_attached = nullptr;
 } // namespace
 
-TextField::TextField()
+TextField::TextField() : LabelWidget(20.f)
 {
-    _ignoreSize = true;
     _touchEnabled = true;
 }
 
 TextField::~TextField()
 {
     releaseKeyboard();
-    CC_SAFE_RELEASE_NULL(_label);
 }
 
 TextField* TextField::create()
@@ -50,14 +48,8 @@ TextField* TextField::create(const std::string& placeholder, const std::string& 
 
 bool TextField::init()
 {
-    if (!Widget::init()) return false;
-    if (!_label) {
-        _label = Label::createWithTTF("", _fontName, _fontSize);
-        if (!_label) return false;
-        _label->retain();
-        _label->setAlignment(_hAlign, _vAlign);
-        updateLabel();
-    }
+    if (!Widget::init() || !initLabel()) return false;
+    updateLabel();
     return true;
 }
 
@@ -119,54 +111,10 @@ std::string TextField::getDisplayedString() const
 
 // ---- look ----------------------------------------------------------------------
 
-void TextField::setFontName(const std::string& name)
-{
-    _fontName = name;
-    _label->setFontFile(name);
-    updateLabel();
-}
-
-void TextField::setFontSize(float size)
-{
-    if (!(size > 0.f) || !std::isfinite(size)) return;
-    _fontSize = size;
-    _label->setFontSize(size);
-    updateLabel();
-}
-
-void TextField::setTextColor(const Color4B& color)
-{
-    _textColor = color;
-    updateLabel();
-}
-
-void TextField::setTextHorizontalAlignment(TextHAlignment alignment)
-{
-    _hAlign = alignment;
-    _label->setHorizontalAlignment(alignment);
-}
-
-void TextField::setTextVerticalAlignment(TextVAlignment alignment)
-{
-    _vAlign = alignment;
-    _label->setVerticalAlignment(alignment);
-}
-
 void TextField::setTextAreaSize(const Size& size)
 {
     _ignoreSize = false;
     setContentSize(size);
-}
-
-Size TextField::getVirtualRendererSize() const
-{
-    return _label->getTextSize();
-}
-
-void TextField::ignoreContentAdaptWithSize(bool ignore)
-{
-    _ignoreSize = ignore;
-    updateLabel();
 }
 
 void TextField::updateLabel()
@@ -174,19 +122,7 @@ void TextField::updateLabel()
     if (!_label) return;
     _label->setString(getDisplayedString());
     _label->setTextColor(_text.empty() ? _placeholderColor : _textColor);
-    if (_ignoreSize) {
-        _label->setDimensions(0.f, 0.f);
-        setNaturalSize(_label->getContentSize());
-    } else {
-        onSizeChanged();
-    }
-}
-
-void TextField::onSizeChanged()
-{
-    if (_label && !_ignoreSize && !_settingNaturalSize) {
-        _label->setDimensions(_contentSize.width, _contentSize.height);
-    }
+    fitLabel();
 }
 
 // ---- password and length -------------------------------------------------------
@@ -323,16 +259,6 @@ void TextField::onExit()
     Widget::onExit();
 }
 
-void TextField::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
-{
-    if (!renderer || _label->getString().empty()) return;
-    _label->setColor(getDisplayedColor());
-    _label->setOpacity(getDisplayedOpacity());
-    const Size ls = _label->getContentSize();
-    const Mat4 offset = Mat4::translation((_contentSize.width - ls.width) / 2.f, (_contentSize.height - ls.height) / 2.f);
-    _label->draw(renderer, transform * offset, flags);
-}
-
 Widget* TextField::createCloneInstance()
 {
     return TextField::create();
@@ -342,19 +268,13 @@ void TextField::copySpecialProperties(Widget* model)
 {
     auto* other = dynamic_cast<TextField*>(model);
     if (!other) return;
-    _fontName = other->_fontName;
-    _fontSize = other->_fontSize;
-    _label->setFontFile(_fontName);
-    _label->setFontSize(_fontSize);
-    _textColor = other->_textColor;
+    copyLabelLook(*other);
     _placeholderColor = other->_placeholderColor;
     _placeholder = other->_placeholder;
     _passwordEnabled = other->_passwordEnabled;
     _passwordStyle = other->_passwordStyle;
     _maxLengthEnabled = other->_maxLengthEnabled;
     _maxLength = other->_maxLength;
-    setTextHorizontalAlignment(other->_hAlign);
-    setTextVerticalAlignment(other->_vAlign);
     _text = other->_text;
     updateLabel();
 }

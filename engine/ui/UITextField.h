@@ -5,8 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "render/Label.h"
-#include "ui/UIWidget.h"
+#include "ui/UILabelWidget.h"
 
 namespace cocos2d {
 
@@ -14,7 +13,7 @@ struct TextInputEvent;
 
 namespace ui {
 
-class TextField : public Widget {
+class TextField : public LabelWidget {
 public:
     enum class EventType { ATTACH_WITH_IME, DETACH_WITH_IME, INSERT_TEXT, DELETE_BACKWARD };
     using ccTextFieldCallback = std::function<void(Ref* sender, EventType type)>;
@@ -46,22 +45,9 @@ public:
     bool isPlaceHolderShown() const { return _text.empty(); }
 
     // ---- look ----
-    // A TrueType font file usable by Label::createWithTTF.
-    void setFontName(const std::string& name);
-    const std::string& getFontName() const { return _fontName; }
-    void setFontSize(float size);
-    float getFontSize() const { return _fontSize; }
-    void setTextColor(const Color4B& color);
-    const Color4B& getTextColor() const { return _textColor; }
-    void setTextHorizontalAlignment(TextHAlignment alignment);
-    TextHAlignment getTextHorizontalAlignment() const { return _hAlign; }
-    void setTextVerticalAlignment(TextVAlignment alignment);
-    TextVAlignment getTextVerticalAlignment() const { return _vAlign; }
     // The area the text is laid out in; switches adaptation off.
     void setTextAreaSize(const Size& size);
     void setTouchSize(const Size& size) { setTextAreaSize(size); }
-    Size getVirtualRendererSize() const override;
-    Label* getVirtualRenderer() const { return _label; }
 
     // ---- password and length ----
     void setPasswordEnabled(bool enabled);
@@ -92,9 +78,7 @@ public:
     static void typeText(const std::string& utf8);
     static void pressBackspace();
 
-    void ignoreContentAdaptWithSize(bool ignore) override;
     void onExit() override;
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     TextField();
 
@@ -107,21 +91,16 @@ protected:
     void sendEvent(EventType type);
     // Detaches without telling the listener (leaving the scene, destruction).
     void releaseKeyboard();
-    void updateLabel();
-    void onSizeChanged() override;
+    // The shown string (text, masks or placeholder) and its colour, then the fit.
+    void updateLabel() override;
+    void applyTextColor() override { updateLabel(); }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
     ccTextFieldCallback _eventCallback;
-    Label* _label = nullptr;
     std::string _text;
     std::string _placeholder;
-    std::string _fontName;
-    float _fontSize = 20.f;
-    Color4B _textColor = Color4B::WHITE;
     Color4B _placeholderColor = Color4B(127, 127, 127, 255);
-    TextHAlignment _hAlign = TextHAlignment::LEFT;
-    TextVAlignment _vAlign = TextVAlignment::TOP;
     bool _passwordEnabled = false;
     std::string _passwordStyle = "*";
     bool _maxLengthEnabled = false;
