@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -252,11 +253,19 @@ std::size_t LogRecorder::count(const std::string& text) const
 namespace {
 std::string uniqueFolder()
 {
+    // Test processes run in parallel: a random part keeps two of them that start
+    // at the same moment apart, and create_directory refuses a name already taken.
     static std::atomic<int> counter{0};
+    static std::random_device entropy;
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("classbridge-test-" + std::to_string(stamp) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(p);
+    std::filesystem::path p;
+    for (;;) {
+        p = std::filesystem::temp_directory_path() /
+            ("classbridge-test-" + std::to_string(stamp) + "-" + std::to_string(entropy()) + "-" +
+             std::to_string(++counter));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) break;
+    }
     std::string s = p.generic_string();
     if (s.back() != '/') s += '/';
     return s;

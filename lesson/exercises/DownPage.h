@@ -1,0 +1,23 @@
+// The answer page that Down opens for any topic: the topic's own layout with
+// every image the topic fills hidden and "ResultImg1" shown. No interaction.
+#pragma once
+
+#include "app/BaseLayer.h"
+#include "cocos2d.h"
+
+class DownPage : public BaseLayer {
+public:
+    DownPage() = default;
+
+    // SubManage::rightCount 0, SubManage::resultBusy false; shared by the plain
+    // pages and the reveal pages.
+    void initData() override;
+    // The topic's layout, every family loaded hidden, "ResultImg1" shown.
+    void initUI() override;
+
+    cocos2d::Node* getRootNode() const { return _root; }
+
+protected:
+    // The loaded topic layout; null when its file is missing.
+    cocos2d::Node* _root = nullptr;
+};
