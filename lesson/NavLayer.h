@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/BaseLayer.h"
+#include "app/LifeToken.h"
 #include "cocos2d.h"
 
 // The tabs, numbered as "NavBtn%d" and as the argument of NavLayer::select.
@@ -35,6 +36,8 @@ public:
     static constexpr int kGameZOrder = 103;
 
     CREATE_FUNC(NavLayer);
+    // Lets go of the current section layer.
+    ~NavLayer() override;
 
     bool init() override;
     // Loads "NavLayer.csb", collects the tabs "NavBtn1", ... (touch-event
@@ -46,13 +49,19 @@ public:
     // Highlights tab n alone, removes the current section layer, runs the
     // sub-panel step, sets the section and creates tab n's section layer (none for
     // a tab whose section class does not exist, or for a number outside 1-8),
-    // added to the bar's parent at 101 (103 for the game).
+    // added to the bar's parent at 101 (103 for the game). The layer it replaces
+    // leaves the screen at once but is freed only at the end of the frame, so a
+    // section may select from inside its own handlers.
     void select(int n);
     // Replaces the page-button list by the nodes prefix + 1, prefix + 2, ... under
     // the root, each unhighlighted and given `callback` as touch-event listener.
     void addSubBtns(const std::string& prefix, const cocos2d::ui::Widget::ccWidgetTouchCallback& callback);
     // The arrows: +1 slides the strip right (left arrow), -1 left (right arrow).
     void slidePanels(int direction);
+    // The section layer of tab n, created and initialised (autoreleased), or null:
+    // for a number outside 1-8, for a tab whose section class is not built, or
+    // when its init fails.
+    static cocos2d::Node* createSectionLayer(int n);
 
     void expandPanel();
     void collapsePanel();
@@ -74,6 +83,11 @@ private:
     // "NavPanel%d" of n under the root, or null.
     cocos2d::ui::Widget* panel(int n) const;
     float openWidth(int n) const;
+    // Width (content size width) of panel n; 0 when it is missing.
+    float panelWidth(int n) const;
+    // Moves panel k by dx over the movement time, then onSlideDone(k).
+    void movePanel(int k, float dx);
+    void setCurrentLayer(cocos2d::Node* layer);
 
     std::vector<cocos2d::ui::Widget*> _subBtns;
     cocos2d::Node* _root = nullptr;
@@ -84,4 +98,9 @@ private:
     int _closingPanel = 0;
     int _openingPanel = 0;
     bool _busy = false;
+    // The sub-panel whose width the running opening grows; a tab chosen while it
+    // grows may change the opening panel but not this one.
+    int _growingPanel = 0;
+    // Ties the panels' move-end callbacks to the bar's life.
+    LifeToken _life;
 };

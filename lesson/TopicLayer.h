@@ -13,6 +13,8 @@
 // builds the page from SubManage::createTopicNode.
 #pragma once
 
+#include <string>
+
 #include "app/BaseLayer.h"
 #include "app/LifeToken.h"
 #include "cocos2d.h"
@@ -61,9 +63,13 @@ public:
     BaseLayer* getPage() const { return _page; }
 
 private:
+    // Removes the page, shows the current topic's stem and the buttons `funcBtns`,
+    // then places the page that `makePage` builds (none when it gives null).
+    bool replacePage(const std::string& funcBtns, BaseLayer* (*makePage)());
+
     cocos2d::Node* _root = nullptr;
     BaseLayer* _page = nullptr;
-    // Ties the function buttons, the page buttons and the pop-up callback to this
-    // frame's life.
+    // Ties the function buttons and the page buttons to this frame's life (the
+    // pop-up's callback uses nothing of the frame).
     LifeToken _life;
 };
