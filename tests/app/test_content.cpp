@@ -20,9 +20,14 @@
 
 #include "app/SFAnimation.h"
 #include "app/TipsManager.h"
+#include "app/UIHelpers.h"
 #include "cocos2d.h"
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutCheck.h"
+#include "lesson/SubManage.h"
+#include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/SingleTopic.h"
+#include "support/ServiceFakes.h"
 #include "support/Stage.h"
 
 using namespace cocos2d;
@@ -261,7 +266,8 @@ TEST_F(ContentTest, EveryLayoutLoadsCleanlyAndPassesTheChecks)
 {
     const std::vector<std::string> layouts = filesIn("csb", ".csb");
     for (const char* shipped : {"Tips.csb", "LoadingLayer.csb", "Panels.csb", "Head1.csb", "Head2.csb",
-                                "LoginScene.csb", "KeyBordLayer.csb"})
+                                "LoginScene.csb", "KeyBordLayer.csb", "BaseLayer.csb", "SubjectLayer.csb",
+                                "NavLayer.csb", "PopupLayer.csb", "Topic11.csb"})
         EXPECT_TRUE(std::count(layouts.begin(), layouts.end(), shipped)) << shipped;
     for (const std::string& file : layouts) {
         cbtest::LogRecorder log;
@@ -631,6 +637,557 @@ TEST_F(ContentTest, TheShippedLoadingScreenAndModalPanelServeTheAnimationPlayer)
     ASSERT_TRUE(stage.runUntil([&] { return ended > 0; }, 120));
     EXPECT_EQ(cbtest::findNode(stage.runningScene(), "Panel1"), nullptr);
     player->setFinishCallback("RightCommon", nullptr);
+}
+
+// ---- the lesson player's layouts ------------------------------------------------------
+
+// Every node of the tree, the root first.
+std::vector<Node*> allNodes(Node* root)
+{
+    std::vector<Node*> nodes{root};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (Node* child : nodes[i]->getChildren()) nodes.push_back(child);
+    return nodes;
+}
+
+// The names of the touch-enabled widgets of the tree.
+std::set<std::string> touchable(Node* root)
+{
+    std::set<std::string> names;
+    for (Node* n : allNodes(root)) {
+        auto* widget = dynamic_cast<ui::Widget*>(n);
+        if (widget && widget->isTouchEnabled()) names.insert(widget->getName());
+    }
+    return names;
+}
+
+// Boxes that share more than an edge.
+bool overlap(const Rect& a, const Rect& b)
+{
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
+bool inside(const Rect& box, const Rect& area)
+{
+    return box.getMinX() >= area.getMinX() && box.getMaxX() <= area.getMaxX() && box.getMinY() >= area.getMinY() &&
+           box.getMaxY() <= area.getMaxY();
+}
+
+const Rect kDesignArea(0, 0, 1280, 720);
+
+// A layout loaded and kept alive for the test.
+struct Loaded {
+    explicit Loaded(const char* file) : root(CSLoader::createNode(file))
+    {
+        if (root) root->retain();
+    }
+    ~Loaded()
+    {
+        if (root) root->release();
+    }
+    Loaded(const Loaded&) = delete;
+    Loaded& operator=(const Loaded&) = delete;
+    template <class T = Node>
+    T* get(const std::string& name) const
+    {
+        return dynamic_cast<T*>(cbtest::findNode(root, name));
+    }
+    Node* root;
+};
+
+// The bar lies over every section at drawing order 102: its six buttons start
+// hidden on the bottom ledge, apart from each other, and nothing else of it takes
+// a touch from the pages below.
+TEST_F(ContentTest, FunctionBarHoldsSixHiddenButtonsAndNothingElseTakesTouches)
+{
+    Loaded bar("BaseLayer.csb");
+    ASSERT_NE(bar.root, nullptr);
+    const std::vector<std::string> names = {"LeftBtn", "RightBtn", "ResetBtn", "ConfirmBtn", "UpBtn", "DownBtn"};
+    std::vector<Rect> boxes;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto* button = bar.get<ui::Button>(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_TRUE(button->isTouchEnabled());
+        const Rect box = cbtest::worldBox(button);
+        EXPECT_NEAR(box.getMidY(), 45.f, 10.f);
+        EXPECT_TRUE(inside(box, kDesignArea));
+        EXPECT_GE(box.size.width, 60.f);
+        EXPECT_TRUE(exists(button->getPressedFile().file));
+        EXPECT_NE(button->getPressedFile().file, button->getNormalFile().file);
+        for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other));
+        boxes.push_back(box);
+    }
+    EXPECT_EQ(touchable(bar.root), std::set<std::string>(names.begin(), names.end()));
+}
+
+// The page frame: the stem strip under the section bar, the voice button left of
+// the stem, and nothing else that takes the touches the page follows.
+TEST_F(ContentTest, PageFrameHoldsTheStemAndTheVoiceButtonBelowTheSectionBar)
+{
+    Loaded frame("SubjectLayer.csb");
+    ASSERT_NE(frame.root, nullptr);
+    auto* stem = frame.get<ui::Text>("ContentText");
+    auto* voice = frame.get<ui::Button>("voiceBtn");
+    ASSERT_TRUE(stem && voice);
+    const Rect text = cbtest::worldBox(stem), button = cbtest::worldBox(voice);
+    EXPECT_NEAR(text.getMidX(), 640.f, 20.f);
+    EXPECT_NEAR(text.getMidY(), 610.f, 20.f);
+    EXPECT_NEAR(text.size.width, 1000.f, 40.f);
+    EXPECT_GE(stem->getFontSize(), 24.f);
+    EXPECT_TRUE(exists(stem->getFontName()));
+    EXPECT_LT(button.getMaxX(), text.getMinX());
+    EXPECT_TRUE(button.getMidY() > text.getMinY() && button.getMidY() < text.getMaxY());
+    EXPECT_EQ(touchable(frame.root), std::set<std::string>{"voiceBtn"});
+    // The section bar owns y 650-720.
+    for (Node* n : allNodes(frame.root)) EXPECT_LE(cbtest::worldBox(n).getMaxY(), 650.f) << n->getName();
+}
+
+// The section bar: the strip of five panels in the clipped bar, the tabs in
+// panels 1, 3 and 5, the page buttons in the closed sub-panels 2 and 4, the arrows.
+TEST_F(ContentTest, SectionBarLaysOutItsStripTabsAndPageButtons)
+{
+    Loaded nav("NavLayer.csb");
+    ASSERT_NE(nav.root, nullptr);
+    auto* bar = nav.get<ui::Layout>("BgPanel");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isClippingEnabled());
+    EXPECT_FALSE(bar->isTouchEnabled());
+    EXPECT_EQ(bar->getAnchorPoint(), Vec2::ZERO);
+    EXPECT_EQ(bar->convertToWorldSpace(Vec2::ZERO), Vec2(100, 650));
+    EXPECT_TRUE(bar->getContentSize().equals(Size(1080, 70)));
+
+    const struct {
+        float x, width;
+        bool clip;
+    } panels[] = {{0, 360, false}, {360, 0, true}, {360, 240, false}, {600, 0, true}, {600, 360, false}};
+    float closedWidth = 0.f;
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        auto* panel = nav.get<ui::Layout>("NavPanel" + std::to_string(n));
+        if (n == 6) {
+            EXPECT_EQ(panel, nullptr);
+            break;
+        }
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getParent(), bar);
+        EXPECT_EQ(panel->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_EQ(panel->getPosition(), Vec2(panels[n - 1].x, 0));
+        EXPECT_EQ(panel->getContentSize().width, panels[n - 1].width);
+        EXPECT_EQ(panel->isClippingEnabled(), panels[n - 1].clip);
+        EXPECT_FALSE(panel->isTouchEnabled());
+        closedWidth += panel->getContentSize().width;
+    }
+    // Closed, the strip fits the bar; with the first sub-panel open it does not, and
+    // the arrows have work to do.
+    EXPECT_LE(closedWidth, 1080.f);
+    EXPECT_GT(closedWidth + 220.f, 1080.f);
+
+    const int tabPanel[] = {1, 1, 1, 3, 3, 5, 5, 5};
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE(n);
+        auto* tab = nav.get<ui::Button>("NavBtn" + std::to_string(n));
+        if (n == 9) {
+            EXPECT_EQ(cbtest::findNode(nav.root, "NavBtn9"), nullptr);
+            break;
+        }
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->getTag(), 10000 + n);
+        EXPECT_EQ(tab->getParent()->getName(), "NavPanel" + std::to_string(tabPanel[n - 1]));
+        EXPECT_FALSE(tab->getTitleText().empty());
+        const Rect box = tab->getBoundingBox();
+        EXPECT_TRUE(inside(box, Rect(Vec2::ZERO, tab->getParent()->getContentSize()))) << "outside its panel";
+    }
+
+    const struct {
+        const char* prefix;
+        const char* panel;
+        float pitch, open;
+    } families[] = {{"ExBtn", "NavPanel2", 22.f, 220.f}, {"AdvBtn", "NavPanel4", 23.f, 230.f}};
+    for (const auto& f : families) {
+        for (int i = 1; i <= 11; ++i) {
+            SCOPED_TRACE(f.prefix + std::to_string(i));
+            auto* button = nav.get<ui::Button>(f.prefix + std::to_string(i));
+            if (i == 11) {
+                EXPECT_EQ(button, nullptr);
+                break;
+            }
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->getParent()->getName(), f.panel);
+            EXPECT_EQ(button->getTag(), 1000 + i);
+            EXPECT_EQ(button->getTitleText(), std::to_string(i));
+            EXPECT_TRUE(button->getContentSize().equals(Size(20, 36)));
+            EXPECT_NEAR(button->getPosition().x, f.pitch * (i - 0.5f), 0.01f);
+            EXPECT_LE(button->getBoundingBox().getMaxX(), f.open);
+        }
+    }
+
+    auto* left = nav.get<ui::Button>("LeftBtn");
+    auto* right = nav.get<ui::Button>("RightBtn");
+    ASSERT_TRUE(left && right);
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_FALSE(right->isVisible());
+    EXPECT_LT(cbtest::worldBox(left).getMidX(), 130.f);
+    EXPECT_GT(cbtest::worldBox(right).getMidX(), 1150.f);
+    EXPECT_TRUE(inside(cbtest::worldBox(left), kDesignArea) && inside(cbtest::worldBox(right), kDesignArea));
+}
+
+// The average difference of two pictures of one size, 0-255 per channel, with
+// transparent pixels counted as white (the bar behind them is light).
+float pictureDifference(const std::string& a, const std::string& b)
+{
+    ImageData first, second;
+    if (!image::decodeFile(a, first) || !image::decodeFile(b, second) || first.width != second.width ||
+        first.height != second.height)
+        return -1.f;
+    double sum = 0.0;
+    for (std::size_t p = 0; p + 3 < first.rgba.size(); p += 4) {
+        for (int k = 0; k < 3; ++k) {
+            const double x = 255.0 - (255.0 - first.rgba[p + k]) * first.rgba[p + 3] / 255.0;
+            const double y = 255.0 - (255.0 - second.rgba[p + k]) * second.rgba[p + 3] / 255.0;
+            sum += std::abs(x - y);
+        }
+    }
+    return static_cast<float>(sum / (first.rgba.size() / 4 * 3));
+}
+
+// The program marks the open tab and the current page by highlighting, and a
+// highlighted button shows its "pressed" picture: the two must differ plainly.
+TEST_F(ContentTest, HighlightedTabsAndPageButtonsLookPlainlyDifferent)
+{
+    Loaded nav("NavLayer.csb");
+    ASSERT_NE(nav.root, nullptr);
+    for (const char* name : {"NavBtn1", "ExBtn1", "AdvBtn10"}) {
+        SCOPED_TRACE(name);
+        auto* button = nav.get<ui::Button>(name);
+        ASSERT_NE(button, nullptr);
+        const float difference =
+            pictureDifference(resolved(button->getNormalFile().file), resolved(button->getPressedFile().file));
+        EXPECT_GT(difference, 25.f);
+    }
+}
+
+// The pop-up: three hidden whole-window panels, the lock of the break panel, and
+// the two buttons drawn after the panels so that they work on each of them.
+TEST_F(ContentTest, PopupLayoutHoldsThreeHiddenPanelsUnderItsTwoButtons)
+{
+    Loaded popup("PopupLayer.csb");
+    ASSERT_NE(popup.root, nullptr);
+    EXPECT_EQ(popup.root->getPosition(), Vec2::ZERO);
+    int lastPanel = -1;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        auto* panel = popup.get<ui::Layout>("PopupPanel" + std::to_string(k));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(panel->convertToWorldSpace(Vec2::ZERO), Vec2::ZERO);
+        EXPECT_TRUE(panel->getContentSize().equals(Size(1280, 720)));
+        const auto& siblings = popup.root->getChildren();
+        ASSERT_EQ(panel->getParent(), popup.root);
+        lastPanel = std::max(lastPanel, static_cast<int>(std::find(siblings.begin(), siblings.end(), panel) -
+                                                         siblings.begin()));
+        if (k < 3) {
+            Node* pos = cbtest::findNode(panel, "PosNode");
+            ASSERT_NE(pos, nullptr);
+            // The 260 x 260 animation there stays clear of the buttons.
+            const Vec2 at = pos->convertToWorldSpace(Vec2::ZERO);
+            const Rect animation(at.x - 130.f, at.y - 130.f, 260.f, 260.f);
+            EXPECT_TRUE(inside(animation, kDesignArea));
+            for (const char* button : {"Button1", "Button2", "LockBtn", "UnLockBtn"}) {
+                Node* b = popup.get(button);
+                ASSERT_NE(b, nullptr) << button;
+                EXPECT_FALSE(overlap(animation, cbtest::worldBox(b))) << button;
+            }
+        }
+    }
+    auto* panel1 = popup.get("PopupPanel1");
+    auto* lockPanel = dynamic_cast<ui::Layout*>(cbtest::findNode(panel1, "LockPanel"));
+    ASSERT_NE(lockPanel, nullptr);
+    EXPECT_TRUE(lockPanel->isVisible());
+    auto* lock = dynamic_cast<ui::Button*>(cbtest::findNode(lockPanel, "LockBtn"));
+    auto* unlock = dynamic_cast<ui::Button*>(cbtest::findNode(panel1, "UnLockBtn"));
+    ASSERT_TRUE(lock && unlock);
+    EXPECT_TRUE(lock->isVisible());
+    EXPECT_FALSE(unlock->isVisible());
+    EXPECT_FALSE(overlap(cbtest::worldBox(lock), cbtest::worldBox(popup.get("HintText"))));
+    // A shown panel takes every touch that its own buttons do not.
+    EXPECT_EQ(touchable(popup.get("PopupPanel1")), (std::set<std::string>{"LockBtn", "UnLockBtn"}));
+    EXPECT_TRUE(touchable(popup.get("PopupPanel2")).empty());
+    EXPECT_TRUE(touchable(popup.get("PopupPanel3")).empty());
+
+    std::vector<Rect> boxes;
+    for (const char* name : {"Button1", "Button2"}) {
+        SCOPED_TRACE(name);
+        auto* button = popup.get<ui::Button>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(button->getParent(), popup.root);
+        const auto& siblings = popup.root->getChildren();
+        EXPECT_GT(std::find(siblings.begin(), siblings.end(), button) - siblings.begin(), lastPanel);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(inside(cbtest::worldBox(button), kDesignArea));
+        for (const Rect& other : boxes) EXPECT_FALSE(overlap(cbtest::worldBox(button), other));
+        boxes.push_back(cbtest::worldBox(button));
+    }
+}
+
+// "ShowFinish", played on the finish panel the way the pop-up plays it, brings
+// the panel's content in and ends with it whole.
+TEST_F(ContentTest, FinishTimelineBringsThePanelsContentIn)
+{
+    stage.run(Scene::create());
+    Node* root = CSLoader::createNode("PopupLayer.csb");
+    ASSERT_NE(root, nullptr);
+    stage.runningScene()->addChild(root);
+    Node* panel = cbtest::findNode(root, "PopupPanel3");
+    ASSERT_NE(panel, nullptr);
+    panel->setVisible(true);
+    int ended = 0;
+    playCsbTimeline(panel, "PopupLayer.csb", "ShowFinish", [&] { ++ended; });
+    stage.step();
+    std::vector<Node*> moving;
+    for (Node* n : allNodes(panel))
+        if (n->getOpacity() < 200 || n->getScaleX() < 0.8f) moving.push_back(n);
+    EXPECT_FALSE(moving.empty()) << "the clip changes nothing on the panel";
+    ASSERT_TRUE(stage.runUntil([&] { return ended > 0; }, 180));
+    stage.step();
+    for (Node* n : moving) {
+        SCOPED_TRACE(n->getName());
+        EXPECT_EQ(n->getOpacity(), 255);
+        EXPECT_FLOAT_EQ(n->getScaleX(), 1.f);
+        EXPECT_TRUE(cbtest::isShown(n));
+    }
+}
+
+// Model 11's layout: every item a direct child of the root at the origin, the
+// area at its place, the families hidden until a topic fills them.
+TEST_F(ContentTest, TopicElevenHoldsItsFamiliesAsChildrenOfTheRoot)
+{
+    Loaded topic("Topic11.csb");
+    ASSERT_NE(topic.root, nullptr);
+    EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+    auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+    EXPECT_EQ(area->getPosition(), Vec2(140, 110));
+    EXPECT_TRUE(area->getContentSize().equals(Size(1000, 440)));
+    EXPECT_FALSE(area->isTouchEnabled());
+    const struct {
+        const char* family;
+        int count;
+    } families[] = {{"ContImg", 6}, {"AnswerImg", 3}, {"ResultImg", 1}};
+    for (const auto& f : families) {
+        for (int i = 1; i <= f.count + 1; ++i) {
+            const std::string name = f.family + std::to_string(i);
+            SCOPED_TRACE(name);
+            if (i > f.count) {
+                EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                break;
+            }
+            auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+            ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+            EXPECT_FALSE(item->isVisible());
+            EXPECT_FALSE(item->isTouchEnabled());
+            EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+            EXPECT_TRUE(inside(cbtest::worldBox(item), kDesignArea));
+        }
+    }
+}
+
+// ---- the demo lectures ----------------------------------------------------------------
+
+bool isMp3(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[3] = {0, 0, 0};
+    in.read(reinterpret_cast<char*>(head), 3);
+    return (head[0] == 'I' && head[1] == 'D' && head[2] == '3') || (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0);
+}
+
+// An MP4 file with an H.264 picture and an AAC sound track.
+bool isMovie(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() > 8 && bytes.substr(4, 4) == "ftyp" && bytes.find("avc1") != std::string::npos &&
+           bytes.find("mp4a") != std::string::npos;
+}
+
+const ValueMap& mapAt(const ValueMap& map, const std::string& key)
+{
+    static const ValueMap empty;
+    auto it = map.find(key);
+    return it != map.end() && it->second.getType() == Value::Type::MAP ? it->second.asValueMap() : empty;
+}
+
+const ValueVector& listAt(const ValueMap& map, const std::string& key)
+{
+    static const ValueVector empty;
+    auto it = map.find(key);
+    return it != map.end() && it->second.getType() == Value::Type::VECTOR ? it->second.asValueVector() : empty;
+}
+
+std::string textAt(const ValueMap& map, const std::string& key)
+{
+    auto it = map.find(key);
+    return it != map.end() && it->second.getType() == Value::Type::STRING ? it->second.asString() : "";
+}
+
+int numberAt(const ValueMap& map, const std::string& key)
+{
+    auto it = map.find(key);
+    return it != map.end() && it->second.getType() == Value::Type::INTEGER ? it->second.asInt() : 0;
+}
+
+// Every shipped lecture's files are found through the search paths in the demo
+// folder: each topic's layout, pictures and voice-over, each movie and preview.
+TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
+{
+    const std::vector<std::string> lectures = filesIn("Demo", ".plist");
+    EXPECT_TRUE(std::count(lectures.begin(), lectures.end(), "1101.plist"));
+    for (const std::string& file : lectures) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(resolved(file), kRes + "Demo/" + file) << "another file of this name comes first";
+        const ValueMap lecture = plist(file);
+        const ValueMap& subject = mapAt(lecture, "Subject");
+        int topics = 0;
+        for (const auto& [section, value] : subject) {
+            ASSERT_EQ(value.getType(), Value::Type::VECTOR) << section;
+            for (const Value& entry : value.asValueVector()) {
+                SCOPED_TRACE("section " + section + " topic " + std::to_string(++topics));
+                ASSERT_EQ(entry.getType(), Value::Type::MAP);
+                const ValueMap& topic = entry.asValueMap();
+                const int model = numberAt(topic, "LayoutModel");
+                EXPECT_TRUE(exists("Topic" + std::to_string(model) + ".csb")) << "model " << model;
+                const std::string dubbing = textAt(topic, "Dubbing");
+                if (!dubbing.empty()) {
+                    EXPECT_EQ(resolved(dubbing), kRes + "Demo/" + dubbing);
+                    EXPECT_TRUE(isMp3(resolved(dubbing))) << dubbing;
+                }
+                for (const auto& [family, list] : mapAt(topic, "Images")) {
+                    ASSERT_EQ(list.getType(), Value::Type::VECTOR) << family;
+                    for (const Value& picture : list.asValueVector()) {
+                        ImageData image;
+                        EXPECT_EQ(resolved(picture.asString()), kRes + "Demo/" + picture.asString());
+                        EXPECT_TRUE(image::decodeFile(resolved(picture.asString()), image)) << picture.asString();
+                    }
+                }
+                const ValueMap& spread = mapAt(topic, "AutoLayout");
+                if (!spread.empty()) {
+                    EXPECT_TRUE(numberAt(spread, "Type") >= 1 && numberAt(spread, "Type") <= 3);
+                    EXPECT_GE(numberAt(spread, "RowNum"), 1);
+                    EXPECT_GE(numberAt(spread, "ColNum"), 1);
+                }
+                for (char c : textAt(topic, "FuncBtns")) EXPECT_TRUE(c == '&' || (c >= '0' && c <= '5')) << c;
+            }
+        }
+        EXPECT_GT(topics, 0);
+        for (const auto& [section, name] : mapAt(lecture, "Movie")) {
+            SCOPED_TRACE("movie " + section);
+            const std::string base = name.asString();
+            // The cache pruning cuts movie names at the first "_".
+            EXPECT_EQ(base.find('_'), std::string::npos);
+            ImageData preview;
+            EXPECT_TRUE(image::decodeFile(resolved(base + ".png"), preview)) << base << ".png";
+            const std::string movie = resolved("movie/" + base + ".mp4");
+            ASSERT_EQ(movie, kRes + "Demo/movie/" + base + ".mp4");
+            EXPECT_TRUE(isMovie(movie));
+            EXPECT_LT(fs::file_size(movie), 512u * 1024u);
+        }
+    }
+}
+
+// The showcase lecture as it stands: three sections of plain pages, each with its
+// answer picture, and the three movies.
+TEST_F(ContentTest, ShowcaseLectureHoldsThreeSectionsOfPlainPagesAndItsMovies)
+{
+    const ValueMap lecture = plist("1101.plist");
+    Loaded layout("Topic11.csb");
+    ASSERT_NE(layout.root, nullptr);
+    for (const char* section : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string("section ") + section);
+        const ValueVector& topics = listAt(mapAt(lecture, "Subject"), section);
+        EXPECT_GE(topics.size(), 3u);
+        for (const Value& entry : topics) {
+            const ValueMap& topic = entry.asValueMap();
+            SCOPED_TRACE(textAt(topic, "Stem"));
+            EXPECT_FALSE(textAt(topic, "Stem").empty());
+            if (numberAt(topic, "LayoutModel") != 11) continue;
+            EXPECT_EQ(numberAt(topic, "LayoutType"), 1);
+            EXPECT_EQ(textAt(topic, "FuncBtns"), "0&1&2&5");
+            EXPECT_EQ(numberAt(topic, "Step"), 1);
+            EXPECT_FALSE(textAt(topic, "Dubbing").empty());
+            const ValueMap& images = mapAt(topic, "Images");
+            const std::size_t pictures = listAt(images, "ContImgs").size();
+            EXPECT_GE(pictures, 1u);
+            EXPECT_NE(layout.root->getChildByName("ContImg" + std::to_string(pictures)), nullptr)
+                << "more pictures than the layout has places";
+            EXPECT_EQ(listAt(images, "ResultImgs").size(), 1u);
+            EXPECT_FALSE(mapAt(topic, "AutoLayout").empty());
+        }
+    }
+    const ValueMap& movies = mapAt(lecture, "Movie");
+    const std::map<std::string, std::string> expected = {{"5", "1101R"}, {"7", "1101F"}, {"8", "1101S"}};
+    ASSERT_EQ(movies.size(), expected.size());
+    for (const auto& [section, name] : expected) EXPECT_EQ(movies.at(section).asString(), name) << section;
+}
+
+// Every page of the showcase, built by its page class and by the answer page:
+// the pictures stand on the page's board, apart from each other, from the answer
+// picture and from the stem strip above; the answer page shows the answer alone.
+TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    SubManage* lesson = SubManage::getInstance();
+    lesson->grade = 1;
+    lesson->stage = 1;
+    lesson->lecture = 1;
+    // The board of the page background (ui/Lesson/PageBg.png).
+    const Rect board(40, 92, 1200, 466);
+    for (int section = 1; section <= 3; ++section) {
+        lesson->section = section;
+        lesson->loadSubject();
+        ASSERT_GE(lesson->topics.size(), 3u);
+        for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+            lesson->topicIndex = static_cast<int>(i);
+            if (lesson->getLayoutModel() != 11) continue;
+            SCOPED_TRACE(lesson->getStem());
+            auto* page = new SingleTopic();
+            ASSERT_TRUE(page->init());
+            page->autorelease();
+            stage.runningScene()->addChild(page);
+            Node* root = page->getRootNode();
+            ASSERT_NE(root, nullptr);
+            const std::vector<Node*> shown = SubManage::getChildrenByPrefix(root, "ContImg");
+            EXPECT_EQ(shown.size(), lesson->getImages("ContImgs").size());
+            Node* answer = root->getChildByName("ResultImg1");
+            ASSERT_NE(answer, nullptr);
+            EXPECT_TRUE(answer->isVisible());
+            std::vector<Rect> boxes{cbtest::worldBox(answer)};
+            for (Node* picture : shown) {
+                const Rect box = cbtest::worldBox(picture);
+                EXPECT_TRUE(inside(box, board)) << picture->getName();
+                for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << picture->getName();
+                boxes.push_back(box);
+            }
+            EXPECT_TRUE(inside(boxes.front(), board));
+            page->removeFromParent();
+
+            auto* down = new DownPage();
+            ASSERT_TRUE(down->init());
+            down->autorelease();
+            stage.runningScene()->addChild(down);
+            ASSERT_NE(down->getRootNode(), nullptr);
+            EXPECT_TRUE(SubManage::getChildrenByPrefix(down->getRootNode(), "ContImg").empty());
+            EXPECT_TRUE(cbtest::isShown(down->getRootNode()->getChildByName("ResultImg1")));
+            down->removeFromParent();
+        }
+    }
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
 }
 
 } // namespace

@@ -53,7 +53,12 @@ void drawInterface(Output& out);   // message box, buttons, loading screen
 void drawHeads(Output& out);       // head frames, selection mark, student pictures
 void drawAnimations(Output& out);  // every frame animation under anim/
 void drawLoginScreens(Output& out); // login screen, keyboard, video controls and background
+void drawLessonScreens(Output& out); // function buttons, page frame, section bar, pop-ups
+void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 // The pictures of the login movie, "frame001.png" ... in the output folder.
 void drawLoginMovie(Output& out, int frames);
+// The pictures of a demo lecture movie ("1101R", "1101F", "1101S"), "frame001.png"
+// ... in the output folder; false for a name it does not know.
+bool drawDemoMovie(Output& out, const std::string& name, int frames);
 
 } // namespace artgen

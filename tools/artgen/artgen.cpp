@@ -1,12 +1,14 @@
 // artgen: draws every picture of the program's base content.
 //
-//   artgen [--out DIR] [--font FILE] [--movie-frames N]
+//   artgen [--out DIR] [--font FILE] [--movie-frames N [--movie NAME]]
 //
 // --out is the resource folder written to (default: the repository's res/), --font
 // the TrueType font of the labels drawn into pictures (default: the repository's
-// DejaVu Sans). --movie-frames writes only the N pictures of the login movie,
-// "frame001.png" ..., into --out (tools/moviegen.sh turns them into the movie). Each run rewrites every picture, so restyling happens here and the
-// results are committed.
+// DejaVu Sans). --movie-frames writes only the N pictures of a movie,
+// "frame001.png" ..., into --out: the login movie, or with --movie the demo
+// lecture's movie of that name ("1101R", "1101F", "1101S"). tools/moviegen.sh and
+// tools/demogen.sh turn them into the movies. Each run rewrites every picture, so
+// restyling happens here and the results are committed.
 #include <SDL.h>
 
 #include <cmath>
@@ -85,6 +87,7 @@ int main(int argc, char** argv)
     std::string out = CLASSBRIDGE_REPOSITORY_RES;
     std::string font = std::string(CLASSBRIDGE_REPOSITORY_RES) + "/fonts/DejaVuSans.ttf";
     int movieFrames = 0;
+    std::string movie;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
@@ -97,10 +100,16 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "artgen: --movie-frames takes 1 to 1000\n");
                 return 2;
             }
+        } else if (a == "--movie" && i + 1 < argc) {
+            movie = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: artgen [--out DIR] [--font FILE] [--movie-frames N]\n");
+            std::fprintf(stderr, "usage: artgen [--out DIR] [--font FILE] [--movie-frames N [--movie NAME]]\n");
             return 2;
         }
+    }
+    if (!movie.empty() && movieFrames < 1) {
+        std::fprintf(stderr, "artgen: --movie needs --movie-frames\n");
+        return 2;
     }
     SDL_SetMainReady();
     artgen::setFontFile(font);
@@ -110,13 +119,21 @@ int main(int argc, char** argv)
         return 1;
     }
     artgen::Output output(out);
-    if (movieFrames > 0) {
+    if (movieFrames > 0 && !movie.empty()) {
+        if (!artgen::drawDemoMovie(output, movie, movieFrames)) {
+            std::fprintf(stderr, "artgen: no movie named %s\n", movie.c_str());
+            artgen::closeFonts();
+            return 2;
+        }
+    } else if (movieFrames > 0) {
         artgen::drawLoginMovie(output, movieFrames);
     } else {
         artgen::drawInterface(output);
         artgen::drawHeads(output);
         artgen::drawAnimations(output);
         artgen::drawLoginScreens(output);
+        artgen::drawLessonScreens(output);
+        artgen::drawDemoLecture(output);
     }
     artgen::closeFonts();
     std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());

@@ -1,0 +1,520 @@
+// The shipped demo lecture 1101, a first-grade maths lesson: the pictures of its
+// pages ("Demo/image/1101/..."), its three movies (review: counting, flash:
+// shapes, summary) and their preview pictures ("Demo/1101R.png", ...).
+//
+// Page pictures are drawn at their design size: the page shows a picture at its
+// pixel size in design units. They fit the cells of "Topic11.csb"'s area
+// (1000 x 440 at (140, 110)): 180 px across for rows of four, 160 px for grids of
+// three by two, and 170 px for the answer card in the corner (1150, 180).
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+
+namespace artgen {
+
+namespace {
+
+using namespace palette;
+
+constexpr float kPi = 3.14159265f;
+
+Shape everywhere()
+{
+    return [](Vec) { return -1.f; };
+}
+
+float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+// Grows past 1 and settles: the pop of a picture appearing, for t from 0.
+float pop(float t)
+{
+    if (t <= 0.f) return 0.f;
+    if (t >= 1.f) return 1.f;
+    return 1.f + 0.25f * std::sin(kPi * t) - (1.f - t) * (1.f - t) * (1.f - t);
+}
+
+Color violet() { return hex("9b7fd4"); }
+Color fishOrange() { return hex("ff9f43"); }
+
+// The colour of a digit on its card.
+Color digitColour(int n)
+{
+    switch (n) {
+    case 1: return hex("e76f9a");
+    case 2: return sky();
+    case 3: return hex("3fa55a");
+    case 4: return berry();
+    case 5: return hex("f08c1a");
+    case 6: return hex("e0a100");
+    case 7: return violet();
+    default: return ink();
+    }
+}
+
+// ---- shared parts -----------------------------------------------------------------------
+
+// A white card filling the canvas (6 px margin) with a soft shadow and a rim.
+void tile(Canvas& c, Color rim, float rimWidth = 4.f)
+{
+    const float w = c.width(), h = c.height();
+    const Shape card = roundRect({w * 0.5f, h * 0.5f - 2.f}, w * 0.5f - 6.f, h * 0.5f - 7.f, std::min(w, h) * 0.14f);
+    c.shadow(card, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(card, vertical(hex("ffffff"), hex("fffaf1"), 0.f, h));
+    c.stroke(grow(card, -rimWidth * 0.5f), rim, rimWidth);
+}
+
+// An answer card: a green-rimmed tile with a tick badge at its upper right.
+void answerTile(Canvas& c)
+{
+    tile(c, leaf(), 6.f);
+    const Vec at{c.width() - 32.f, 30.f};
+    badge(c, at, 20.f, leaf());
+    c.fill(placed(tick(22.f), {at + Vec{0.f, 1.f}}), hex("ffffff"));
+}
+
+void apple(Canvas& c, Vec o, float s)
+{
+    const Shape body =
+        unite(circle({o.x - 17.f * s, o.y + 4.f * s}, 38.f * s), circle({o.x + 17.f * s, o.y + 4.f * s}, 38.f * s));
+    c.shadow(body, {0.f, 3.f * s}, 4.f * s, hex("7a1f1f", 0.25f));
+    c.fill(body, radial(hex("ff8a7a"), hex("d93f32"), {o.x - 18.f * s, o.y - 14.f * s}, 70.f * s));
+    c.fill(segment({o.x, o.y - 28.f * s}, {o.x + 5.f * s, o.y - 50.f * s}, 6.f * s), hex("8a5a35"));
+    c.fill(placed(ellipse({0.f, 0.f}, 18.f * s, 8.f * s), {{o.x + 20.f * s, o.y - 44.f * s}, 1.f, -25.f}), leaf());
+    c.fill(ellipse({o.x - 22.f * s, o.y - 10.f * s}, 9.f * s, 14.f * s), hex("ffffff"), 0.35f);
+}
+
+void goldStar(Canvas& c, Vec o, float r)
+{
+    const Shape body = star(o, r, r * 0.48f, 5);
+    c.shadow(body, {0.f, 3.f}, 4.f, hex("a06a00", 0.3f));
+    c.fill(body, radial(hex("fff0a8"), hex("ffc21f"), o + Vec{-r * 0.2f, -r * 0.3f}, r * 1.1f));
+    c.stroke(grow(body, -1.5f), hex("f0a500"), 3.f);
+}
+
+enum class Form { Circle, Square, Triangle, Rectangle };
+
+Color formColour(Form f)
+{
+    switch (f) {
+    case Form::Circle: return sky();
+    case Form::Square: return berry();
+    case Form::Triangle: return leaf();
+    default: return hex("f5b72e");
+    }
+}
+
+// A shape of about 2r across, lit from above with a darker edge.
+Shape formShape(Form f, Vec o, float r)
+{
+    switch (f) {
+    case Form::Circle: return circle(o, r);
+    case Form::Square: return roundRect(o, r * 0.86f, r * 0.86f, r * 0.08f);
+    case Form::Triangle:
+        return grow(
+            polygon({{o.x, o.y - r * 0.92f}, {o.x + r * 1.02f, o.y + r * 0.8f}, {o.x - r * 1.02f, o.y + r * 0.8f}}),
+            r * 0.06f);
+    default: return roundRect(o, r * 1.1f, r * 0.62f, r * 0.08f);
+    }
+}
+
+void drawForm(Canvas& c, Form f, Vec o, float r)
+{
+    const Shape s = formShape(f, o, r);
+    const Color base = formColour(f);
+    c.shadow(s, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(s, vertical(shade(base, 0.2f), base, o.y - r, o.y + r));
+    c.stroke(grow(s, -1.5f), shade(base, -0.2f), 3.f);
+}
+
+// A row (or rows) of n dots under a digit, as children count them.
+void dots(Canvas& c, int n, Vec centre, float r, Color colour)
+{
+    const int perRow = n <= 5 ? n : (n + 1) / 2;
+    const int rows = (n + perRow - 1) / perRow;
+    int k = 0;
+    for (int row = 0; row < rows; ++row) {
+        const int inRow = std::min(perRow, n - k);
+        for (int i = 0; i < inRow; ++i, ++k) {
+            const Vec at{centre.x + (i - (inRow - 1) * 0.5f) * r * 2.6f,
+                         centre.y + (row - (rows - 1) * 0.5f) * r * 2.6f};
+            c.fill(circle(at, r), colour);
+            c.fill(circle(at + Vec{-r * 0.3f, -r * 0.35f}, r * 0.35f), hex("ffffff"), 0.4f);
+        }
+    }
+}
+
+// A number card of the given size: the digit large, its dots under it.
+Canvas numberCard(int n, int size)
+{
+    Canvas c(size, size);
+    tile(c, hex("e8dcc4"));
+    const float s = size / 180.f;
+    drawText(c, std::to_string(n), {size * 0.5f, 70.f * s}, 96.f * s, digitColour(n), true);
+    dots(c, n, {size * 0.5f, n > 5 ? 140.f * s : 146.f * s}, (n > 5 ? 8.f : 9.f) * s, digitColour(n));
+    return c;
+}
+
+// ---- page pictures ----------------------------------------------------------------------
+
+Canvas appleTile()
+{
+    Canvas c(180, 180);
+    tile(c, hex("f4c7c0"));
+    apple(c, {90.f, 96.f}, 1.25f);
+    return c;
+}
+
+Canvas starTile()
+{
+    Canvas c(160, 160);
+    tile(c, hex("f6dd8a"));
+    goldStar(c, {80.f, 82.f}, 56.f);
+    return c;
+}
+
+Canvas questionCard()
+{
+    Canvas c(180, 180);
+    const Shape card = roundRect({90.f, 88.f}, 84.f, 83.f, 25.f);
+    c.fill(card, hex("eef6fd"));
+    c.stroke(grow(card, -3.f), sky(), 5.f);
+    drawText(c, "?", {90.f, 86.f}, 110.f, sky(), true);
+    return c;
+}
+
+Canvas formTile(Form f)
+{
+    Canvas c(160, 160);
+    tile(c, hex("e8dcc4"));
+    drawForm(c, f, {80.f, 80.f}, 48.f);
+    return c;
+}
+
+Canvas clockTile()
+{
+    Canvas c(180, 180);
+    tile(c, hex("e8dcc4"));
+    const Vec o{90.f, 90.f};
+    c.shadow(circle(o, 62.f), {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(circle(o, 62.f), vertical(hex("f58b8b"), hex("e25d5d"), 28.f, 152.f));
+    c.fill(circle(o, 50.f), paper());
+    for (int h = 0; h < 12; ++h) {
+        const float a = h * 30.f * kPi / 180.f;
+        const float len = h % 3 == 0 ? 8.f : 4.f;
+        const Vec dir{std::sin(a), -std::cos(a)};
+        c.fill(segment(o + dir * (44.f - len), o + dir * 44.f, h % 3 == 0 ? 4.f : 2.5f), hex("9aa7b4"));
+    }
+    c.fill(segment(o, o + Vec{-17.f, -12.f}, 6.f), ink());
+    c.fill(segment(o, o + Vec{0.f, -34.f}, 4.f), berry());
+    c.fill(circle(o, 5.f), honey());
+    return c;
+}
+
+Canvas bookTile()
+{
+    Canvas c(180, 180);
+    tile(c, hex("e8dcc4"));
+    const Shape pages = roundRect({96.f, 94.f}, 46.f, 60.f, 6.f);
+    c.shadow(pages, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(pages, hex("fdf6e3"));
+    for (int i = 0; i < 5; ++i)
+        c.fill(segment({140.f, 42.f + i * 26.f}, {140.f, 52.f + i * 26.f}, 1.5f), hex("d8cfb8"));
+    const Shape cover = roundRect({88.f, 90.f}, 48.f, 62.f, 7.f);
+    c.fill(cover, vertical(hex("6fb6ee"), hex("3d86c2"), 28.f, 152.f));
+    c.fill(roundRect({44.f, 90.f}, 5.f, 62.f, 3.f), hex("2f6fa3"));
+    c.fill(roundRect({92.f, 70.f}, 28.f, 12.f, 4.f), hex("ffffff"), 0.85f);
+    c.fill(sparkle({92.f, 118.f}, 14.f), hex("ffd23f"));
+    return c;
+}
+
+Canvas cheeseTile()
+{
+    Canvas c(180, 180);
+    tile(c, hex("e8dcc4"));
+    const Shape wedge = grow(polygon({{36.f, 132.f}, {148.f, 132.f}, {148.f, 54.f}}), 4.f);
+    c.shadow(wedge, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(wedge, vertical(hex("ffe27a"), hex("f7c93a"), 50.f, 136.f));
+    c.stroke(grow(wedge, -1.5f), hex("e0a800"), 3.f);
+    for (const Vec h : {Vec{120.f, 100.f}, Vec{136.f, 74.f}, Vec{96.f, 118.f}, Vec{132.f, 120.f}})
+        c.fill(circle(h, h.x > 130.f ? 5.f : 7.f), hex("e8b520"));
+    return c;
+}
+
+// A tree whose trunk stands at `base` and whose crown reaches up to `top`, at
+// scale s.
+void tree(Canvas& c, Vec base, float top, float s)
+{
+    const float crownR = 58.f * s;
+    const float crownY = top + crownR;
+    c.fill(roundRect({base.x, (crownY + base.y) * 0.5f}, 12.f * s, (base.y - crownY) * 0.5f, 5.f * s), hex("a47551"));
+    const Shape sides = unite(circle({base.x - 32.f * s, crownY + 30.f * s}, crownR * 0.66f),
+                              circle({base.x + 32.f * s, crownY + 30.f * s}, crownR * 0.66f));
+    const Shape crown = unite(circle({base.x, crownY}, crownR), sides);
+    c.shadow(crown, {0.f, 3.f * s}, 4.f * s, hex("1d5e2c", 0.25f));
+    c.fill(crown, radial(hex("8fdc8c"), hex("4cae5c"), {base.x - 14.f * s, crownY - 20.f * s}, crownR * 1.6f));
+    c.fill(circle({base.x - 18.f * s, crownY - 18.f * s}, 14.f * s), hex("ffffff"), 0.18f);
+}
+
+// 220 x 320: a tree standing on grass at the bottom; the crown's top at `top`.
+Canvas treeTile(float top)
+{
+    Canvas c(220, 320);
+    tile(c, hex("cfe8c4"));
+    c.fill(ellipse({110.f, 290.f}, 86.f, 14.f), hex("a6da98"));
+    tree(c, {110.f, 288.f}, top, 1.f);
+    return c;
+}
+
+void fish(Canvas& c, Vec o, float s, Color colour)
+{
+    const Shape body = ellipse(o, 36.f * s, 24.f * s);
+    const Shape tail = grow(
+        polygon({{o.x - 28.f * s, o.y}, {o.x - 54.f * s, o.y - 20.f * s}, {o.x - 54.f * s, o.y + 20.f * s}}), 2.f * s);
+    c.fill(unite(body, tail), vertical(shade(colour, 0.2f), colour, o.y - 24.f * s, o.y + 24.f * s));
+    c.fill(segment({o.x - 4.f * s, o.y - 20.f * s}, {o.x + 4.f * s, o.y + 20.f * s}, 3.f * s), hex("ffffff"), 0.5f);
+    c.fill(circle({o.x + 18.f * s, o.y - 6.f * s}, 6.f * s), hex("ffffff"));
+    c.fill(circle({o.x + 19.f * s, o.y - 6.f * s}, 3.2f * s), ink());
+}
+
+// 640 x 160: a strip of water with `n` fish on a grid of five places, so the two
+// rows line up fish by fish.
+Canvas fishStrip(int n)
+{
+    Canvas c(640, 160);
+    tile(c, hex("b9d4ea"));
+    const Shape water = roundRect({320.f, 80.f}, 300.f, 58.f, 20.f);
+    c.fill(water, vertical(hex("e3f3fd"), hex("c5e5fa"), 22.f, 138.f));
+    for (int i = 0; i < n; ++i) fish(c, {96.f + i * 112.f, 82.f}, 1.f, fishOrange());
+    for (const Vec b : {Vec{150.f, 44.f}, Vec{380.f, 40.f}, Vec{586.f, 50.f}})
+        c.stroke(circle(b, 5.f), hex("ffffff"), 2.f, 0.9f);
+    return c;
+}
+
+// ---- answer cards (170 x 170) -------------------------------------------------------------
+
+Canvas answerNumber(int n, const std::function<void(Canvas&, Vec)>& marker)
+{
+    Canvas c(170, 170);
+    answerTile(c);
+    drawText(c, std::to_string(n), {78.f, 70.f}, 88.f, digitColour(n), true);
+    const int perRow = n <= 4 ? n : (n + 1) / 2;
+    for (int i = 0; i < n; ++i) {
+        const int row = i / perRow, col = i % perRow;
+        const int inRow = std::min(perRow, n - row * perRow);
+        const int rows = (n + perRow - 1) / perRow;
+        marker(c, {85.f + (col - (inRow - 1) * 0.5f) * 33.f, (rows == 1 ? 136.f : 124.f) + row * 26.f});
+    }
+    return c;
+}
+
+Canvas answerTriangle()
+{
+    Canvas c(170, 170);
+    answerTile(c);
+    drawForm(c, Form::Triangle, {80.f, 96.f}, 50.f);
+    // The three corners, marked and counted.
+    const Vec corners[] = {{80.f, 50.f}, {131.f, 136.f}, {29.f, 136.f}};
+    for (int i = 0; i < 3; ++i) {
+        c.fill(circle(corners[i], 12.f), honey());
+        drawText(c, std::to_string(i + 1), corners[i], 16.f, ink(), true);
+    }
+    return c;
+}
+
+Canvas answerShapes()
+{
+    Canvas c(170, 170);
+    answerTile(c);
+    // The things in their order on the page (clock, book, cheese), each above its
+    // shape.
+    const Canvas things[] = {clockTile(), bookTile(), cheeseTile()};
+    const Form forms[] = {Form::Circle, Form::Rectangle, Form::Triangle};
+    for (int k = 0; k < 3; ++k) {
+        const float x = 38.f + k * 46.f;
+        c.draw(things[k], {{x, 76.f}, 0.26f});
+        c.fill(grow(polygon({{x - 5.f, 101.f}, {x + 5.f, 101.f}, {x, 108.f}}), 1.f), hex("b9c2cc"));
+        drawForm(c, forms[k], {x, 130.f}, 16.f);
+    }
+    return c;
+}
+
+Canvas answerTall()
+{
+    Canvas c(170, 170);
+    answerTile(c);
+    c.fill(ellipse({76.f, 146.f}, 46.f, 7.f), hex("a6da98"));
+    tree(c, {76.f, 145.f}, 30.f, 0.46f);
+    c.fill(segment({130.f, 142.f}, {130.f, 76.f}, 4.f), ink());
+    c.fill(grow(polygon({{122.f, 80.f}, {130.f, 66.f}, {138.f, 80.f}}), 1.f), ink());
+    return c;
+}
+
+Canvas answerCompare(const std::string& text)
+{
+    Canvas c(170, 170);
+    answerTile(c);
+    drawText(c, text, {84.f, 98.f}, 42.f, ink(), true);
+    return c;
+}
+
+void drawPagePictures(Output& out)
+{
+    const std::string dir = "Demo/image/1101/";
+    out.save(appleTile(), dir + "Apple.png");
+    out.save(starTile(), dir + "Star.png");
+    for (int n : {2, 3, 4, 7}) out.save(numberCard(n, 180), dir + "Num" + std::to_string(n) + ".png");
+    out.save(questionCard(), dir + "NumQ.png");
+    out.save(formTile(Form::Circle), dir + "Circle.png");
+    out.save(formTile(Form::Square), dir + "Square.png");
+    out.save(formTile(Form::Triangle), dir + "Triangle.png");
+    out.save(formTile(Form::Rectangle), dir + "Rectangle.png");
+    out.save(clockTile(), dir + "Clock.png");
+    out.save(bookTile(), dir + "Book.png");
+    out.save(cheeseTile(), dir + "Cheese.png");
+    out.save(treeTile(120.f), dir + "TreeShort.png");
+    out.save(treeTile(26.f), dir + "TreeTall.png");
+    out.save(fishStrip(3), dir + "Fish3.png");
+    out.save(fishStrip(5), dir + "Fish5.png");
+
+    const auto appleDot = [](Canvas& c, Vec at) { apple(c, at, 0.26f); };
+    const auto starDot = [](Canvas& c, Vec at) { goldStar(c, at, 12.f); };
+    const auto circleDot = [](Canvas& c, Vec at) { drawForm(c, Form::Circle, at, 11.f); };
+    const auto plainDot = [](Canvas& c, Vec at) { c.fill(circle(at, 9.f), digitColour(5)); };
+    out.save(answerNumber(4, appleDot), dir + "Answer4.png");
+    out.save(answerNumber(6, starDot), dir + "Answer6.png");
+    out.save(answerNumber(5, plainDot), dir + "Answer5.png");
+    out.save(answerNumber(3, circleDot), dir + "Answer3.png");
+    out.save(answerTriangle(), dir + "AnswerTriangle.png");
+    out.save(answerShapes(), dir + "AnswerShapes.png");
+    out.save(answerTall(), dir + "AnswerTall.png");
+    out.save(answerCompare("5 > 3"), dir + "AnswerMore.png");
+    out.save(answerCompare("7 > 4"), dir + "AnswerBigger.png");
+}
+
+// ---- movies ---------------------------------------------------------------------------------
+
+// The backdrop of the lecture's movies: a sky over soft hills with the title.
+void movieBackdrop(Canvas& c, const std::string& title, Color top)
+{
+    c.fill(everywhere(), vertical(top, hex("f2f9ff"), 0.f, 620.f));
+    c.fill(ellipse({300.f, 820.f}, 700.f, 230.f), hex("cdebc2"));
+    c.fill(ellipse({1000.f, 840.f}, 640.f, 240.f), hex("bfe5b0"));
+    const Shape banner = roundRect({640.f, 96.f}, 420.f, 50.f, 50.f);
+    c.shadow(banner, {0.f, 5.f}, 8.f, shadow());
+    c.fill(banner, vertical(paper(), cream(), 46.f, 146.f));
+    c.stroke(grow(banner, -3.f), honey(), 5.f);
+    drawText(c, title, {640.f, 94.f}, 50.f, ink(), true);
+}
+
+// Review: the numbers 1 to 5 appear one after another, each with its dots.
+Canvas reviewFrame(float t)
+{
+    Canvas c(1280, 720);
+    movieBackdrop(c, "Let's count: 1 to 5", hex("a9d6fb"));
+    for (int k = 0; k < 5; ++k) {
+        const float s = pop((t - 0.22f - k * 0.13f) / 0.08f);
+        if (s <= 0.f) continue;
+        const Canvas card = numberCard(k + 1, 200);
+        c.draw(card, {{240.f + k * 200.f, 380.f}, s});
+    }
+    return c;
+}
+
+// Flash: the four shapes pop in with their names.
+Canvas flashFrame(float t)
+{
+    Canvas c(1280, 720);
+    movieBackdrop(c, "Shapes all around us", hex("ffd9a8"));
+    const Form forms[] = {Form::Circle, Form::Square, Form::Triangle, Form::Rectangle};
+    const char* names[] = {"Circle", "Square", "Triangle", "Rectangle"};
+    for (int k = 0; k < 4; ++k) {
+        const float s = pop((t - 0.05f - k * 0.17f) / 0.08f);
+        if (s <= 0.f) continue;
+        const Vec at{250.f + k * 260.f, 360.f};
+        c.fill(circle(at, 104.f * s), hex("ffffff"), 0.9f);
+        drawForm(c, forms[k], at, 66.f * s);
+        if (s >= 1.f) drawText(c, names[k], {at.x, 530.f}, 40.f, ink(), true);
+    }
+    return c;
+}
+
+// Summary: three badges for what the lesson did, then "Well done!".
+Canvas summaryFrame(float t)
+{
+    Canvas c(1280, 720);
+    movieBackdrop(c, "Today we learned", hex("c9b8f0"));
+    const char* names[] = {"Counting", "Shapes", "Comparing"};
+    for (int k = 0; k < 3; ++k) {
+        const float s = pop((t - 0.05f - k * 0.18f) / 0.08f);
+        if (s <= 0.f) continue;
+        const Vec at{340.f + k * 300.f, 330.f};
+        c.shadow(circle(at, 110.f * s), {0.f, 6.f}, 10.f, shadow());
+        c.fill(circle(at, 110.f * s), hex("ffffff"));
+        c.stroke(circle(at, 104.f * s), honey(), 6.f);
+        if (k == 0) {
+            drawText(c, "1 2 3", at, 56.f * s, sky(), true);
+        } else if (k == 1) {
+            drawForm(c, Form::Circle, at + Vec{-44.f * s, 18.f * s}, 26.f * s);
+            drawForm(c, Form::Square, at + Vec{44.f * s, 18.f * s}, 26.f * s);
+            drawForm(c, Form::Triangle, at + Vec{0.f, -40.f * s}, 28.f * s);
+        } else {
+            drawText(c, "7 > 4", at, 54.f * s, violet(), true);
+        }
+        if (s >= 1.f) drawText(c, names[k], {at.x, 480.f}, 38.f, ink(), true);
+    }
+    const float done = clamp01((t - 0.75f) / 0.15f);
+    if (done > 0.f) {
+        const Canvas words = text("Well done!", 76.f, hex("ffffff"), true);
+        const Canvas under = text("Well done!", 76.f, hex("a06a00"), true);
+        c.draw(under, {{644.f, 604.f}, pop(done)}, 0.5f * done);
+        c.draw(words, {{640.f, 600.f}, pop(done)}, done);
+    }
+    return c;
+}
+
+const struct {
+    const char* name;
+    Canvas (*frame)(float);
+} kMovies[] = {
+    {"1101R", reviewFrame},
+    {"1101F", flashFrame},
+    {"1101S", summaryFrame},
+};
+
+// The preview of a movie: its last picture at 800 x 450.
+void drawPreviews(Output& out)
+{
+    for (const auto& m : kMovies) {
+        const Canvas full = m.frame(1.f);
+        Canvas small(800, 450);
+        small.draw(full, {{400.f, 225.f}, 800.f / 1280.f});
+        out.save(small, std::string("Demo/") + m.name + ".png");
+    }
+}
+
+} // namespace
+
+void drawDemoLecture(Output& out)
+{
+    drawPagePictures(out);
+    drawPreviews(out);
+}
+
+bool drawDemoMovie(Output& out, const std::string& name, int frames)
+{
+    for (const auto& m : kMovies) {
+        if (name != m.name) continue;
+        for (int i = 0; i < frames; ++i) {
+            char file[32];
+            std::snprintf(file, sizeof file, "frame%03d.png", i + 1);
+            out.save(m.frame(frames > 1 ? static_cast<float>(i) / (frames - 1) : 1.f), file);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace artgen
