@@ -1,0 +1,379 @@
+// The lesson player hosted the way the lesson screen hosts it: the section bar at
+// drawing order 100, the function-button bar at 102, both kept in CommonTools,
+// over the shipped layouts and the shipped demo lecture 1101. Every button is
+// pressed through the real touch dispatcher, so a layout that covers a button or
+// a listener bound to a freed layer shows up here.
+//
+// With CLASSBRIDGE_SHOT_DIR set, the walk also writes "lesson-page.png" there: a
+// model-11 page inside the frame with both bars.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/CommonTools.h"
+#include "app/SFAnimation.h"
+#include "classroom/PopupLayer.h"
+#include "cocos2d.h"
+#include "lesson/FuncBtnLayer.h"
+#include "lesson/NavLayer.h"
+#include "lesson/SubManage.h"
+#include "lesson/TopicLayer.h"
+#include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/SingleTopic.h"
+#include "support/Images.h"
+#include "support/ServiceFakes.h"
+#include "support/Stage.h"
+
+using namespace cocos2d;
+
+namespace {
+
+const std::string kRes = CLASSBRIDGE_SOURCE_DIR "/res/";
+
+class LessonWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"csb/BaseLayer.csb", "csb/NavLayer.csb", "csb/SubjectLayer.csb", "csb/PopupLayer.csb",
+                                 "csb/Topic11.csb", "Demo/1101.plist"}) {
+            if (!FileUtils::getInstance()->isFileExist(kRes + file)) GTEST_SKIP() << "no shipped " << file;
+        }
+        folder.setSearchPaths({kRes + "Plist/", kRes + "csb/", kRes, kRes + "sound/", kRes + "anim/", kRes + "Demo/",
+                               kRes + "Demo/movie/"});
+        SubManage* lesson = SubManage::getInstance();
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = 1;
+        lesson->section = 0;
+        lesson->topicIndex = 0;
+        lesson->rightCount = 0;
+        lesson->resultBusy = false;
+        lesson->commonBusy = false;
+        lecture = FileUtils::getInstance()->getValueMapFromFile(kRes + "Demo/1101.plist");
+
+        stage.run(Scene::create());
+        Scene* scene = stage.runningScene();
+        funcBar = FuncBtnLayer::create();
+        ASSERT_NE(funcBar, nullptr);
+        scene->addChild(funcBar, 102);
+        nav = NavLayer::create();
+        ASSERT_NE(nav, nullptr);
+        scene->addChild(nav, 100);
+        CommonTools::getInstance()->funcBtnLayer = funcBar;
+        CommonTools::getInstance()->navLayer = nav;
+        stage.step();
+    }
+
+    void TearDown() override
+    {
+        CommonTools::getInstance()->funcBtnLayer = nullptr;
+        CommonTools::getInstance()->navLayer = nullptr;
+    }
+
+    // The topics of a section of the shipped lecture.
+    ValueVector topicsOf(int section) const
+    {
+        const auto subject = lecture.find("Subject");
+        if (subject == lecture.end()) return {};
+        const ValueMap& sections = subject->second.asValueMap();
+        const auto it = sections.find(std::to_string(section));
+        return it == sections.end() ? ValueVector() : it->second.asValueVector();
+    }
+
+    static std::string stemOf(const Value& topic)
+    {
+        const ValueMap& map = topic.asValueMap();
+        const auto it = map.find("Stem");
+        return it == map.end() ? std::string() : it->second.asString();
+    }
+
+    // Taps a tab of the section bar and waits for the loading screen (tab 3) and
+    // the strip movement to end.
+    void openTab(int tab)
+    {
+        stage.tapNode(findIn(nav, "NavBtn" + std::to_string(tab)));
+        settle();
+    }
+
+    void settle()
+    {
+        Director::getInstance()->getTextureCache()->waitForAsyncLoads();
+        ASSERT_TRUE(stage.runUntil([&] { return SFAnimation::getInstance()->getLoadingLayer() == nullptr; }));
+        // A closing followed by an opening takes two movements.
+        ASSERT_TRUE(stage.runUntil(
+            [&] { return !nav->isBusy() && nav->getOpeningPanel() == 0 && nav->getClosingPanel() == 0; }));
+        stage.step();
+    }
+
+    void press(FuncBtn button)
+    {
+        stage.tapNode(funcBar->getButton(button));
+        stage.step();
+    }
+
+    static Node* findIn(Node* root, const std::string& name) { return cbtest::findNode(root, name); }
+
+    TopicLayer* frame() const { return dynamic_cast<TopicLayer*>(nav->getCurrentLayer()); }
+
+    std::string stemShown() const
+    {
+        auto* text = dynamic_cast<ui::Text*>(findIn(frame() ? frame()->getRoot() : nullptr, "ContentText"));
+        return text ? text->getString() : "<no frame>";
+    }
+
+    // The function buttons shown, as their numbers joined by "&".
+    std::string buttonsShown() const
+    {
+        std::string shown;
+        for (int i = 0; i < 6; ++i) {
+            ui::Widget* button = funcBar->getButton(static_cast<FuncBtn>(i));
+            if (button && button->isVisible()) shown += (shown.empty() ? "" : "&") + std::to_string(i);
+        }
+        return shown;
+    }
+
+    // The number (from 1) of the one highlighted page button, 0 for none.
+    int highlightedPageButton() const
+    {
+        int found = 0;
+        const auto& buttons = nav->getSubBtns();
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i]->isHighlighted()) {
+                EXPECT_EQ(found, 0) << "two page buttons highlighted";
+                found = static_cast<int>(i) + 1;
+            }
+        }
+        return found;
+    }
+
+    int highlightedTab() const
+    {
+        int found = 0;
+        for (std::size_t i = 0; i < nav->getTabs().size(); ++i) {
+            if (nav->getTabs()[i]->isHighlighted()) found = static_cast<int>(i) + 1;
+        }
+        return found;
+    }
+
+    float panelWidth(int n) const
+    {
+        Node* panel = findIn(nav->getRoot(), "NavPanel" + std::to_string(n));
+        return panel ? panel->getContentSize().width : -1.f;
+    }
+
+    PopupLayer* popup() const
+    {
+        for (Node* child : stage.runningScene()->getChildren()) {
+            if (auto* p = dynamic_cast<PopupLayer*>(child)) return p;
+        }
+        return nullptr;
+    }
+
+    // Checks the frame against topic i of the open section.
+    void expectTopic(const ValueVector& topics, int i, bool pageButtons)
+    {
+        SCOPED_TRACE("topic " + std::to_string(i));
+        ASSERT_NE(frame(), nullptr);
+        EXPECT_EQ(SubManage::getInstance()->topicIndex, i);
+        EXPECT_EQ(stemShown(), stemOf(topics[i]));
+        EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
+        EXPECT_EQ(buttonsShown(), "0&1&2&5");
+        if (pageButtons) {
+            EXPECT_EQ(highlightedPageButton(), i + 1);
+        }
+    }
+
+    cbtest::Stage stage;
+    cbtest::ProgramFolder folder;
+    cbtest::NullAudio audio;
+    ValueMap lecture;
+    FuncBtnLayer* funcBar = nullptr;
+    NavLayer* nav = nullptr;
+};
+
+TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBreak)
+{
+    const ValueVector topics = topicsOf(1);
+    ASSERT_GE(topics.size(), 3u);
+
+    openTab(3);
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Exercise));
+    EXPECT_EQ(highlightedTab(), 3);
+    EXPECT_FLOAT_EQ(panelWidth(2), NavLayer::kPanel2Width);
+    expectTopic(topics, 0, true);
+
+    // The page shows its pictures inside the frame, with both bars over it.
+    Node* picture = findIn(frame()->getPage(), "ContImg1");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(cbtest::isShown(picture));
+    const Picture shot = Screenshot::renderRunningScene();
+    ASSERT_FALSE(shot.empty());
+    if (const char* dir = std::getenv("CLASSBRIDGE_SHOT_DIR")) {
+        EXPECT_TRUE(Screenshot::savePNG(shot, std::string(dir) + "/lesson-page.png"));
+    }
+
+    for (int i = 1; i < static_cast<int>(topics.size()); ++i) {
+        press(FuncBtn::Right);
+        expectTopic(topics, i, true);
+    }
+
+    // The answer page replaces the topic's page; Up builds the page anew.
+    press(FuncBtn::Down);
+    ASSERT_NE(frame(), nullptr);
+    auto* answer = dynamic_cast<DownPage*>(frame()->getPage());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(dynamic_cast<SingleTopic*>(answer), nullptr);
+    EXPECT_EQ(buttonsShown(), "0&1&2&4");
+    Node* result = findIn(answer, "ResultImg1");
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->isVisible());
+    Node* content = findIn(answer, "ContImg1");
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(content->isVisible());
+    press(FuncBtn::Up);
+    expectTopic(topics, static_cast<int>(topics.size()) - 1, true);
+
+    // Reset replaces the page by a new one.
+    BaseLayer* before = frame()->getPage();
+    RefGuard keepBefore(before);
+    press(FuncBtn::Reset);
+    ASSERT_NE(frame()->getPage(), nullptr);
+    EXPECT_EQ(frame()->getPage()->getParent(), frame());
+    EXPECT_EQ(before->getParent(), nullptr);
+    expectTopic(topics, static_cast<int>(topics.size()) - 1, true);
+
+    // Right past the last topic: no page, no text, no buttons, the break pop-up.
+    press(FuncBtn::Right);
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->getPage(), nullptr);
+    EXPECT_EQ(stemShown(), "");
+    EXPECT_EQ(buttonsShown(), "");
+    PopupLayer* breakPopup = popup();
+    ASSERT_NE(breakPopup, nullptr);
+    EXPECT_EQ(breakPopup->getLocalZOrder(), PopupLayer::kZOrder);
+    EXPECT_EQ(breakPopup->kind, static_cast<int>(PopupType::BreakRest));
+
+    // The break panel leads to the break-start panel; touching it runs the frame's
+    // callback: the pop-up goes and the game tab is selected.
+    stage.tapNode(findIn(breakPopup->rootNode, "PopupPanel1"));
+    stage.step();
+    ASSERT_EQ(popup(), breakPopup);
+    EXPECT_EQ(breakPopup->kind, static_cast<int>(PopupType::BreakStart));
+    stage.tapNode(findIn(breakPopup->rootNode, "PopupPanel2"));
+    stage.step();
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(highlightedTab(), 4);
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // the game section is not part of this build
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Exercise));
+    settle();
+    EXPECT_LE(panelWidth(2), 0.f);
+}
+
+TEST_F(LessonWalk, TheSecondAndThirdSectionsLeadToTheirNeighboursAtBothEnds)
+{
+    const ValueVector advanced = topicsOf(2);
+    const ValueVector practice = topicsOf(3);
+    ASSERT_GE(advanced.size(), 3u);
+    ASSERT_GE(practice.size(), 3u);
+
+    // Left on the first topic of section 2 selects the game tab.
+    openTab(5);
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Advanced));
+    EXPECT_FLOAT_EQ(panelWidth(4), NavLayer::kPanel4Width);
+    expectTopic(advanced, 0, true);
+    press(FuncBtn::Left);
+    EXPECT_EQ(highlightedTab(), 4);
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+
+    // Right past the last topic of section 2 opens section 3 as its tab does.
+    openTab(5);
+    for (int i = 1; i < static_cast<int>(advanced.size()); ++i) {
+        press(FuncBtn::Right);
+        expectTopic(advanced, i, true);
+    }
+    press(FuncBtn::Right);
+    settle();
+    EXPECT_EQ(highlightedTab(), 6);
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Topic3));
+    EXPECT_LE(panelWidth(4), 0.f);
+    expectTopic(practice, 0, false);
+
+    // Left on the first topic of section 3 opens section 2 at its first topic.
+    press(FuncBtn::Left);
+    settle();
+    EXPECT_EQ(highlightedTab(), 5);
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Advanced));
+    expectTopic(advanced, 0, true);
+
+    // Right past the last topic of section 3 selects the summary tab.
+    nav->select(static_cast<int>(NavLayerTag::Topic3));
+    settle();
+    for (int i = 1; i < static_cast<int>(practice.size()); ++i) {
+        press(FuncBtn::Right);
+        expectTopic(practice, i, false);
+    }
+    press(FuncBtn::Right);
+    EXPECT_EQ(highlightedTab(), 7);
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Summary));
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // the summary section is not part of this build
+}
+
+TEST_F(LessonWalk, FunctionButtonsOfARemovedFrameDoNothing)
+{
+    openTab(3);
+    ASSERT_NE(frame(), nullptr);
+    nav->select(9);
+    stage.step();
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    ASSERT_TRUE(funcBar->getButton(FuncBtn::Left)->isVisible());
+
+    const int index = SubManage::getInstance()->topicIndex;
+    for (FuncBtn button : {FuncBtn::Left, FuncBtn::Right, FuncBtn::Reset, FuncBtn::Down}) {
+        press(button);
+        EXPECT_EQ(SubManage::getInstance()->topicIndex, index);
+        EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+        EXPECT_EQ(popup(), nullptr);
+    }
+}
+
+TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
+{
+    // Tab 3 twice rebuilds the section with its panel open; Left on the first topic
+    // then leaves for the flash tab, which closes the panel.
+    openTab(3);
+    openTab(3);
+    EXPECT_FLOAT_EQ(panelWidth(2), NavLayer::kPanel2Width);
+    ASSERT_NE(frame(), nullptr);
+    Node* first = findIn(nav->getRoot(), "ExBtn1");
+    ASSERT_NE(first, nullptr);
+    const Rect box = cbtest::worldBox(first);
+    const Vec2 where(box.getMidX(), box.getMidY());
+    press(FuncBtn::Left);
+    settle();
+    EXPECT_EQ(highlightedTab(), 2);
+    EXPECT_LE(panelWidth(2), 0.f);
+    stage.tap(where);
+    stage.step();
+    EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+
+    // Tab 3, then tab 1 before the panel has opened: the panel opens all the same,
+    // and its buttons, bound to the removed frame, do nothing.
+    openTab(1);
+    nav->select(static_cast<int>(NavLayerTag::Exercise));
+    stage.step();
+    ASSERT_TRUE(nav->isBusy());
+    nav->select(static_cast<int>(NavLayerTag::Review));
+    settle();
+    EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Review));
+    EXPECT_FLOAT_EQ(panelWidth(2), NavLayer::kPanel2Width);
+    const int index = SubManage::getInstance()->topicIndex;
+    stage.tapNode(findIn(nav, "ExBtn2"));
+    stage.step();
+    EXPECT_EQ(SubManage::getInstance()->topicIndex, index);
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+}
+
+} // namespace
