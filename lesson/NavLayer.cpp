@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
@@ -76,7 +77,9 @@ void NavLayer::onNavBtn(Ref* sender, ui::Widget::TouchEventType type)
     if (type != ui::Widget::TouchEventType::ENDED) return;
     auto* tab = dynamic_cast<Node*>(sender);
     if (!tab) return;
-    select(tab->getTag() - kTabTagBase);
+    // Tabs are numbered from their tags; a tag too far out for that selects no tab.
+    const long long n = static_cast<long long>(tab->getTag()) - kTabTagBase;
+    select(n >= 0 && n <= std::numeric_limits<int>::max() ? static_cast<int>(n) : 0);
 }
 
 Node* NavLayer::createSectionLayer(int n)
@@ -102,13 +105,14 @@ void NavLayer::select(int n)
     for (ui::Widget* tab : _tabs) tab->setHighlighted(false);
     if (n >= 1 && n <= static_cast<int>(_tabs.size())) _tabs[static_cast<std::size_t>(n - 1)]->setHighlighted(true);
 
-    // The old section may be the one whose handler is selecting: it leaves the
-    // screen now but is freed only at the end of the frame, so the handler can
-    // return through its own code safely.
+    // The old section goes before the new one is built, so its teardown (the
+    // effect stopped, unused textures purged) cannot undo what the new one starts.
+    // It may be the section whose handler is selecting: such handlers touch
+    // nothing of their own after a select.
     if (Node* old = _currentLayer) {
         _currentLayer = nullptr;
         old->removeFromParentAndCleanup(true);
-        old->autorelease();
+        old->release();
     }
 
     const auto tag = static_cast<NavLayerTag>(n);

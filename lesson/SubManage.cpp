@@ -357,10 +357,10 @@ void SubManage::showCommon(Node* node, bool right, const Callback& callback)
     playFeedbackSound(right);
     if (!sprite) {
         // No animation end will come to release the flag: it goes now, and the
-        // callback follows at the next frame.
+        // callback runs at once, while the page that asked is surely still there.
         player->setFinishCallback(name, nullptr);
         commonBusy = false;
-        if (callback) endAtNextFrame(node, callback);
+        if (callback) callback();
     }
 }
 

@@ -1,6 +1,7 @@
 // The page frame of the exercise sections.
 #include "TopicLayer.h"
 
+#include <limits>
 #include <new>
 
 #include "app/AudioManager.h"
@@ -262,7 +263,11 @@ void TopicLayer::onTopicBtn(Ref* sender, ui::Widget::TouchEventType type)
     auto* button = dynamic_cast<Node*>(sender);
     if (!button) return;
     SubManage* sm = SubManage::getInstance();
-    sm->topicIndex = button->getTag() - kTopicBtnTagBase;
+    // A layout tag no page button could carry (far outside any topic list) is
+    // ignored, so stepping on from it cannot overflow the index.
+    const long long index = static_cast<long long>(button->getTag()) - kTopicBtnTagBase;
+    if (index < std::numeric_limits<int>::min() / 2 || index > std::numeric_limits<int>::max() / 2) return;
+    sm->topicIndex = static_cast<int>(index);
     highlightSubBtn(-1);
     if (auto* widget = dynamic_cast<ui::Widget*>(button)) widget->setHighlighted(true);
     if (sm->topicIndex >= 0) showTopic();

@@ -22,6 +22,7 @@
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/SingleTopic.h"
+#include "LessonHost.h"
 #include "support/Images.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
@@ -32,7 +33,7 @@ namespace {
 
 const std::string kRes = CLASSBRIDGE_SOURCE_DIR "/res/";
 
-class LessonWalk : public ::testing::Test {
+class LessonWalk : public lessontest::LessonHostTest {
 protected:
     void SetUp() override
     {
@@ -42,34 +43,9 @@ protected:
         }
         folder.setSearchPaths({kRes + "Plist/", kRes + "csb/", kRes, kRes + "sound/", kRes + "anim/", kRes + "Demo/",
                                kRes + "Demo/movie/"});
-        SubManage* lesson = SubManage::getInstance();
-        lesson->grade = 1;
-        lesson->stage = 1;
-        lesson->lecture = 1;
-        lesson->section = 0;
-        lesson->topicIndex = 0;
-        lesson->rightCount = 0;
-        lesson->resultBusy = false;
-        lesson->commonBusy = false;
+        resetLesson(1, 1, 1);
         lecture = FileUtils::getInstance()->getValueMapFromFile(kRes + "Demo/1101.plist");
-
-        stage.run(Scene::create());
-        Scene* scene = stage.runningScene();
-        funcBar = FuncBtnLayer::create();
-        ASSERT_NE(funcBar, nullptr);
-        scene->addChild(funcBar, 102);
-        nav = NavLayer::create();
-        ASSERT_NE(nav, nullptr);
-        scene->addChild(nav, 100);
-        CommonTools::getInstance()->funcBtnLayer = funcBar;
-        CommonTools::getInstance()->navLayer = nav;
-        stage.step();
-    }
-
-    void TearDown() override
-    {
-        CommonTools::getInstance()->funcBtnLayer = nullptr;
-        CommonTools::getInstance()->navLayer = nullptr;
+        hostBars();
     }
 
     // The topics of a section of the shipped lecture.
@@ -89,88 +65,6 @@ protected:
         return it == map.end() ? std::string() : it->second.asString();
     }
 
-    // Taps a tab of the section bar and waits for the loading screen (tab 3) and
-    // the strip movement to end.
-    void openTab(int tab)
-    {
-        stage.tapNode(findIn(nav, "NavBtn" + std::to_string(tab)));
-        settle();
-    }
-
-    void settle()
-    {
-        Director::getInstance()->getTextureCache()->waitForAsyncLoads();
-        ASSERT_TRUE(stage.runUntil([&] { return SFAnimation::getInstance()->getLoadingLayer() == nullptr; }));
-        // A closing followed by an opening takes two movements.
-        ASSERT_TRUE(stage.runUntil(
-            [&] { return !nav->isBusy() && nav->getOpeningPanel() == 0 && nav->getClosingPanel() == 0; }));
-        stage.step();
-    }
-
-    void press(FuncBtn button)
-    {
-        stage.tapNode(funcBar->getButton(button));
-        stage.step();
-    }
-
-    static Node* findIn(Node* root, const std::string& name) { return cbtest::findNode(root, name); }
-
-    TopicLayer* frame() const { return dynamic_cast<TopicLayer*>(nav->getCurrentLayer()); }
-
-    std::string stemShown() const
-    {
-        auto* text = dynamic_cast<ui::Text*>(findIn(frame() ? frame()->getRoot() : nullptr, "ContentText"));
-        return text ? text->getString() : "<no frame>";
-    }
-
-    // The function buttons shown, as their numbers joined by "&".
-    std::string buttonsShown() const
-    {
-        std::string shown;
-        for (int i = 0; i < 6; ++i) {
-            ui::Widget* button = funcBar->getButton(static_cast<FuncBtn>(i));
-            if (button && button->isVisible()) shown += (shown.empty() ? "" : "&") + std::to_string(i);
-        }
-        return shown;
-    }
-
-    // The number (from 1) of the one highlighted page button, 0 for none.
-    int highlightedPageButton() const
-    {
-        int found = 0;
-        const auto& buttons = nav->getSubBtns();
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (buttons[i]->isHighlighted()) {
-                EXPECT_EQ(found, 0) << "two page buttons highlighted";
-                found = static_cast<int>(i) + 1;
-            }
-        }
-        return found;
-    }
-
-    int highlightedTab() const
-    {
-        int found = 0;
-        for (std::size_t i = 0; i < nav->getTabs().size(); ++i) {
-            if (nav->getTabs()[i]->isHighlighted()) found = static_cast<int>(i) + 1;
-        }
-        return found;
-    }
-
-    float panelWidth(int n) const
-    {
-        Node* panel = findIn(nav->getRoot(), "NavPanel" + std::to_string(n));
-        return panel ? panel->getContentSize().width : -1.f;
-    }
-
-    PopupLayer* popup() const
-    {
-        for (Node* child : stage.runningScene()->getChildren()) {
-            if (auto* p = dynamic_cast<PopupLayer*>(child)) return p;
-        }
-        return nullptr;
-    }
-
     // Checks the frame against topic i of the open section.
     void expectTopic(const ValueVector& topics, int i, bool pageButtons)
     {
@@ -181,16 +75,11 @@ protected:
         EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
         EXPECT_EQ(buttonsShown(), "0&1&2&5");
         if (pageButtons) {
-            EXPECT_EQ(highlightedPageButton(), i + 1);
+            EXPECT_EQ(highlightedPageButtons(), std::vector<int>{i + 1});
         }
     }
 
-    cbtest::Stage stage;
-    cbtest::ProgramFolder folder;
-    cbtest::NullAudio audio;
     ValueMap lecture;
-    FuncBtnLayer* funcBar = nullptr;
-    NavLayer* nav = nullptr;
 };
 
 TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBreak)
@@ -205,7 +94,7 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
     expectTopic(topics, 0, true);
 
     // The page shows its pictures inside the frame, with both bars over it.
-    Node* picture = findIn(frame()->getPage(), "ContImg1");
+    Node* picture = cbtest::findNode(frame()->getPage(), "ContImg1");
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(cbtest::isShown(picture));
     const Picture shot = Screenshot::renderRunningScene();
@@ -226,10 +115,10 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(dynamic_cast<SingleTopic*>(answer), nullptr);
     EXPECT_EQ(buttonsShown(), "0&1&2&4");
-    Node* result = findIn(answer, "ResultImg1");
+    Node* result = cbtest::findNode(answer, "ResultImg1");
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->isVisible());
-    Node* content = findIn(answer, "ContImg1");
+    Node* content = cbtest::findNode(answer, "ContImg1");
     ASSERT_NE(content, nullptr);
     EXPECT_FALSE(content->isVisible());
     press(FuncBtn::Up);
@@ -257,11 +146,11 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
 
     // The break panel leads to the break-start panel; touching it runs the frame's
     // callback: the pop-up goes and the game tab is selected.
-    stage.tapNode(findIn(breakPopup->rootNode, "PopupPanel1"));
+    stage.tapNode(cbtest::findNode(breakPopup->rootNode, "PopupPanel1"));
     stage.step();
     ASSERT_EQ(popup(), breakPopup);
     EXPECT_EQ(breakPopup->kind, static_cast<int>(PopupType::BreakStart));
-    stage.tapNode(findIn(breakPopup->rootNode, "PopupPanel2"));
+    stage.tapNode(cbtest::findNode(breakPopup->rootNode, "PopupPanel2"));
     stage.step();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(highlightedTab(), 4);
@@ -346,7 +235,7 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     openTab(3);
     EXPECT_FLOAT_EQ(panelWidth(2), NavLayer::kPanel2Width);
     ASSERT_NE(frame(), nullptr);
-    Node* first = findIn(nav->getRoot(), "ExBtn1");
+    Node* first = cbtest::findNode(nav->getRoot(), "ExBtn1");
     ASSERT_NE(first, nullptr);
     const Rect box = cbtest::worldBox(first);
     const Vec2 where(box.getMidX(), box.getMidY());
@@ -370,7 +259,7 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Review));
     EXPECT_FLOAT_EQ(panelWidth(2), NavLayer::kPanel2Width);
     const int index = SubManage::getInstance()->topicIndex;
-    stage.tapNode(findIn(nav, "ExBtn2"));
+    stage.tapNode(cbtest::findNode(nav, "ExBtn2"));
     stage.step();
     EXPECT_EQ(SubManage::getInstance()->topicIndex, index);
     EXPECT_EQ(nav->getCurrentLayer(), nullptr);

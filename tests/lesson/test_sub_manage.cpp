@@ -489,12 +489,10 @@ TEST_F(SubManageTest, AFeedbackWhoseAnimationCannotPlayEndsAtOnce)
     writeAnimations({"RightCommon"});  // no "WrongCommon", no "Nowhere"
     Node* page = nullptr;
     ui::ImageView* widget = addPageWidget(page);
-    // As if the animation had lasted no time: the callback comes with the next frame.
+    // As if the animation had lasted no time: the callback comes at once.
     int calls = 0;
     lesson->showWrongCommon(page, [&] { ++calls; });
     EXPECT_FALSE(lesson->commonBusy);
-    EXPECT_EQ(calls, 0);
-    stage.step();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(soundsPlayed("SubjectWrong.mp3"), 1);
     // The next feedback is not blocked.

@@ -19,6 +19,7 @@
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/SingleTopic.h"
+#include "LessonHost.h"
 #include "support/Images.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
@@ -53,7 +54,7 @@ ValueVector section(const std::vector<ValueMap>& topics)
     return list;
 }
 
-class TopicLayerTest : public ::testing::Test {
+class TopicLayerTest : public lessontest::LessonHostTest {
 protected:
     void SetUp() override
     {
@@ -71,32 +72,8 @@ protected:
         lesson["Subject"] = Value(subject);
         folder.writePlist("2304.plist", lesson);
 
-        SubManage* sm = SubManage::getInstance();
-        sm->grade = 2;
-        sm->stage = 3;
-        sm->lecture = 4;
-        sm->section = 0;
-        sm->topicIndex = 0;
-        sm->rightCount = 0;
-        sm->resultBusy = false;
-        sm->commonBusy = false;
-
-        stage.run(Scene::create());
-        funcBar = FuncBtnLayer::create();
-        ASSERT_NE(funcBar, nullptr);
-        stage.runningScene()->addChild(funcBar, 102);
-        nav = NavLayer::create();
-        ASSERT_NE(nav, nullptr);
-        stage.runningScene()->addChild(nav, 100);
-        CommonTools::getInstance()->funcBtnLayer = funcBar;
-        CommonTools::getInstance()->navLayer = nav;
-        stage.step();
-    }
-
-    void TearDown() override
-    {
-        CommonTools::getInstance()->funcBtnLayer = nullptr;
-        CommonTools::getInstance()->navLayer = nullptr;
+        resetLesson(2, 3, 4);
+        hostBars();
     }
 
     // The layouts as files in the program folder (the page loader looks for the
@@ -166,76 +143,6 @@ protected:
                   .child(panel("PopupPanel2", 1280, 720).visible(false).child(node("PosNode").pos(640, 360))),
               "PopupLayer.csb");
     }
-
-    void openTab(int tab)
-    {
-        stage.tapNode(cbtest::findNode(nav, "NavBtn" + std::to_string(tab)));
-        settle();
-    }
-
-    void settle()
-    {
-        Director::getInstance()->getTextureCache()->waitForAsyncLoads();
-        ASSERT_TRUE(stage.runUntil([] { return SFAnimation::getInstance()->getLoadingLayer() == nullptr; }));
-        stage.advance(NavLayer::kMoveSeconds + 0.1f);
-    }
-
-    void press(FuncBtn button)
-    {
-        stage.tapNode(funcBar->getButton(button));
-        stage.step();
-    }
-
-    TopicLayer* frame() const { return dynamic_cast<TopicLayer*>(nav->getCurrentLayer()); }
-
-    std::string stemShown() const
-    {
-        auto* text = dynamic_cast<ui::Text*>(cbtest::findNode(frame() ? frame()->getRoot() : nullptr, "ContentText"));
-        return text ? text->getString() : "<no frame>";
-    }
-
-    std::string buttonsShown() const
-    {
-        std::string shown;
-        for (int i = 0; i < 6; ++i) {
-            ui::Widget* button = funcBar->getButton(static_cast<FuncBtn>(i));
-            if (button && button->isVisible()) shown += (shown.empty() ? "" : "&") + std::to_string(i);
-        }
-        return shown;
-    }
-
-    // The numbers (from 1) of the highlighted page buttons.
-    std::vector<int> highlightedPageButtons() const
-    {
-        std::vector<int> found;
-        const auto& buttons = nav->getSubBtns();
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (buttons[i]->isHighlighted()) found.push_back(static_cast<int>(i) + 1);
-        }
-        return found;
-    }
-
-    int highlightedTab() const
-    {
-        for (std::size_t i = 0; i < nav->getTabs().size(); ++i) {
-            if (nav->getTabs()[i]->isHighlighted()) return static_cast<int>(i) + 1;
-        }
-        return 0;
-    }
-
-    PopupLayer* popup() const
-    {
-        for (Node* child : stage.runningScene()->getChildren()) {
-            if (auto* p = dynamic_cast<PopupLayer*>(child)) return p;
-        }
-        return nullptr;
-    }
-
-    cbtest::Stage stage;
-    cbtest::ProgramFolder folder;
-    cbtest::NullAudio audio;
-    FuncBtnLayer* funcBar = nullptr;
-    NavLayer* nav = nullptr;
 };
 
 TEST_F(TopicLayerTest, RightAndLeftStepThroughTheTopicsWithTheirStemButtonsAndPageButton)

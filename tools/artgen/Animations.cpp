@@ -14,7 +14,6 @@ namespace {
 
 using namespace palette;
 
-constexpr float kPi = 3.14159265358979f;
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 float easeOut(float t) { return 1.f - (1.f - t) * (1.f - t) * (1.f - t); }

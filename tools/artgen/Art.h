@@ -40,6 +40,14 @@ inline Color shadow() { return hex("1b2a3a", 0.28f); }
 Color group(int g);
 } // namespace palette
 
+// Shared helpers.
+constexpr float kPi = 3.14159265358979f;
+// The shape that covers the whole canvas.
+inline Shape everywhere()
+{
+    return [](Vec) { return -1.f; };
+}
+
 // Shared motifs.
 // A round badge of radius r with a white rim, lit from above.
 void badge(Canvas& c, Vec centre, float r, Color base);

@@ -20,12 +20,7 @@ namespace {
 
 using namespace palette;
 
-constexpr float kPi = 3.14159265f;
 
-Shape everywhere()
-{
-    return [](Vec) { return -1.f; };
-}
 
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 // Grows past 1 and settles: the pop of a picture appearing, for t from 0.

@@ -18,12 +18,7 @@ namespace {
 
 using namespace palette;
 
-constexpr float kPi = 3.14159265f;
 
-Shape everywhere()
-{
-    return [](Vec) { return -1.f; };
-}
 
 Vec toward(Vec centre, float deg, float length)
 {

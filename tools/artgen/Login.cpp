@@ -12,12 +12,7 @@ namespace {
 
 using namespace palette;
 
-constexpr float kPi = 3.14159265f;
 
-Shape everywhere()
-{
-    return [](Vec) { return -1.f; };
-}
 
 void puffyCloud(Canvas& c, Vec at, float s, float opacity)
 {
