@@ -187,6 +187,12 @@ ValueVector CommonTools::getPlistValueVector(const std::string& file, const std:
     return it->second.asValueVector();
 }
 
+const Value& CommonTools::entryOf(const ValueMap& map, const std::string& key)
+{
+    const auto it = map.find(key);
+    return it != map.end() ? it->second : Value::Null;
+}
+
 std::string CommonTools::getPlistString(const std::string& file, const std::string& key)
 {
     const ValueMap dict = readPlist(file);

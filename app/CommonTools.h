@@ -100,6 +100,8 @@ public:
     static cocos2d::ValueMap getPlistValueMap(const std::string& file, const std::string& key);
     static cocos2d::ValueVector getPlistValueVector(const std::string& file, const std::string& key);
     static std::string getPlistString(const std::string& file, const std::string& key);
+    // The map's entry under `key`; the null value when there is none.
+    static const cocos2d::Value& entryOf(const cocos2d::ValueMap& map, const std::string& key);
 
     // ---- files ----
     // folder + file exists; with the empty folder the name goes through the search paths.

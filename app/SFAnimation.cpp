@@ -17,18 +17,12 @@ const char* const kPreloadFile = "Perload.plist";
 const char* const kLoadingLayout = "LoadingLayer.csb";
 const char* const kPanelsLayout = "Panels.csb";
 
-const Value& entryOf(const ValueMap& map, const std::string& key)
-{
-    const auto it = map.find(key);
-    return it != map.end() ? it->second : Value::Null;
-}
-
 // The animation's entry in "Animations.plist"; false when the name is not there.
 bool findAnimation(const std::string& name, ValueMap& out)
 {
     if (name.empty()) return false;
     const ValueMap animations = CommonTools::readPlist(kAnimationsFile);
-    const Value& entry = entryOf(animations, name);
+    const Value& entry = CommonTools::entryOf(animations, name);
     if (entry.getType() != Value::Type::MAP) return false;
     out = entry.asValueMap();
     return true;
@@ -167,12 +161,12 @@ std::vector<std::string> SFAnimation::getLessonPreloadList()
 
     const ValueMap subject = CommonTools::getPlistValueMap(lessonFile, "Subject");
     for (const char* section : {"1", "2", "3"}) {
-        for (const Value& topic : entryOf(subject, section).asValueVector()) {
-            const ValueMap& animations = entryOf(topic.asValueMap(), "Animations").asValueMap();
-            appendIfSet(names, entryOf(animations, "Celebrate"));
-            appendIfSet(names, entryOf(animations, "Right"));
-            appendIfSet(names, entryOf(animations, "Wrong"));
-            for (const Value& content : entryOf(animations, "Contents").asValueVector())
+        for (const Value& topic : CommonTools::entryOf(subject, section).asValueVector()) {
+            const ValueMap& animations = CommonTools::entryOf(topic.asValueMap(), "Animations").asValueMap();
+            appendIfSet(names, CommonTools::entryOf(animations, "Celebrate"));
+            appendIfSet(names, CommonTools::entryOf(animations, "Right"));
+            appendIfSet(names, CommonTools::entryOf(animations, "Wrong"));
+            for (const Value& content : CommonTools::entryOf(animations, "Contents").asValueVector())
                 names.push_back(content.asString());
         }
     }
@@ -186,9 +180,9 @@ std::vector<std::string> SFAnimation::getGamePreloadList()
     if (lessonFile.empty()) return names;
 
     const ValueMap game = CommonTools::getPlistValueMap(lessonFile, "Game");
-    const ValueMap& animations = entryOf(game, "Animations").asValueMap();
-    appendIfSet(names, entryOf(animations, "Celebrate"));
-    appendIfSet(names, entryOf(animations, "Effect"));
+    const ValueMap& animations = CommonTools::entryOf(game, "Animations").asValueMap();
+    appendIfSet(names, CommonTools::entryOf(animations, "Celebrate"));
+    appendIfSet(names, CommonTools::entryOf(animations, "Effect"));
     return names;
 }
 
@@ -221,7 +215,7 @@ std::vector<std::string> SFAnimation::getFramePaths(const std::string& name)
     std::vector<std::string> paths;
     ValueMap animation;
     if (!findAnimation(name, animation)) return paths;
-    const std::size_t wanted = static_cast<std::size_t>(std::max(0, entryOf(animation, "Frames").asInt()));
+    const std::size_t wanted = static_cast<std::size_t>(std::max(0, CommonTools::entryOf(animation, "Frames").asInt()));
 
     FileUtils* files = FileUtils::getInstance();
     int missing = 0;
@@ -285,9 +279,9 @@ Sprite* SFAnimation::playAnimationAt(Node* anchor, const std::string& name, bool
     Node* parent = anchor ? anchor->getParent() : nullptr;
     if (!parent) return nullptr;
 
-    const int begin = entryOf(animation, "Begin").asInt();
-    const float delay = entryOf(animation, "Delay").asFloat();
-    const int loops = std::max(0, entryOf(animation, "Loop").asInt());
+    const int begin = CommonTools::entryOf(animation, "Begin").asInt();
+    const float delay = CommonTools::entryOf(animation, "Delay").asFloat();
+    const int loops = std::max(0, CommonTools::entryOf(animation, "Loop").asInt());
     const std::vector<std::string> paths = getFramePaths(name);
     if (begin < 1 || static_cast<std::size_t>(begin) > paths.size()) return nullptr;
 
@@ -367,7 +361,7 @@ void SFAnimation::onAnimationFinished(Sprite* sprite, bool removeWhenDone, const
         ValueMap animation;
         findAnimation(name, animation);
         const std::string stillFile = StringUtils::format("%s/%s%s.png", name.c_str(), name.c_str(),
-                                                          entryOf(animation, "Frames").asString().c_str());
+                                                          CommonTools::entryOf(animation, "Frames").asString().c_str());
         // The still is the frame numbered "Frames"; with gaps in the numbering that
         // file may not exist, and then nothing is left behind.
         if (Sprite* still = Sprite::create(stillFile)) {

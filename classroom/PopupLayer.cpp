@@ -31,17 +31,6 @@ void setShown(Node* node, bool shown)
 
 } // namespace
 
-PopupLayer* PopupLayer::create()
-{
-    auto* layer = new (std::nothrow) PopupLayer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
-
 PopupLayer::~PopupLayer()
 {
     callback = nullptr;

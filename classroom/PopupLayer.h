@@ -18,7 +18,7 @@ public:
     // Drawing order at which callers add the pop-up.
     static constexpr int kZOrder = 104;
 
-    static PopupLayer* create();
+    CREATE_FUNC(PopupLayer);
     ~PopupLayer() override;
     bool init() override;
     // Loads the layout and wires "Button1" and "Button2".

@@ -36,6 +36,21 @@ int sectionOfTab(int n)
     return 0;
 }
 
+// The widgets prefix + 1, prefix + 2, ... under root, up to the first missing
+// number or the first node that is no widget.
+std::vector<ui::Widget*> widgetFamily(Node* root, const std::string& prefix)
+{
+    std::vector<Node*> nodes;
+    getWidgetsByPrefix(nodes, root, prefix);
+    std::vector<ui::Widget*> widgets;
+    for (Node* node : nodes) {
+        auto* widget = dynamic_cast<ui::Widget*>(node);
+        if (!widget) break;
+        widgets.push_back(widget);
+    }
+    return widgets;
+}
+
 } // namespace
 
 NavLayer::~NavLayer()
@@ -62,9 +77,7 @@ void NavLayer::initUI()
     if (!_root) return;
     addChild(_root);
 
-    for (int n = 1;; ++n) {
-        auto* tab = dynamic_cast<ui::Widget*>(seekWidgetByName(_root, "NavBtn" + std::to_string(n)));
-        if (!tab) break;
+    for (ui::Widget* tab : widgetFamily(_root, "NavBtn")) {
         tab->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) { onNavBtn(sender, type); });
         _tabs.push_back(tab);
     }
@@ -157,9 +170,7 @@ void NavLayer::setCurrentLayer(Node* layer)
 void NavLayer::addSubBtns(const std::string& prefix, const ui::Widget::ccWidgetTouchCallback& callback)
 {
     _subBtns.clear();
-    for (int i = 1;; ++i) {
-        auto* button = dynamic_cast<ui::Widget*>(seekWidgetByName(_root, prefix + std::to_string(i)));
-        if (!button) break;
+    for (ui::Widget* button : widgetFamily(_root, prefix)) {
         button->setHighlighted(false);
         _subBtns.push_back(button);
         button->addTouchEventListener(callback);
@@ -185,6 +196,18 @@ float NavLayer::panelWidth(int n) const
     return p ? p->getContentSize().width : 0.f;
 }
 
+float NavLayer::barWidth() const
+{
+    const Node* bg = seekWidgetByName(_root, "BgPanel");
+    return bg ? bg->getContentSize().width : 0.f;
+}
+
+float NavLayer::stripRightEnd() const
+{
+    const ui::Widget* last = panel(5);
+    return last ? last->getPositionX() + last->getContentSize().width : 0.f;
+}
+
 void NavLayer::movePanel(int k, float dx)
 {
     ui::Widget* p = panel(k);
@@ -199,11 +222,7 @@ void NavLayer::slidePanels(int direction)
     if (direction == 1) {
         if (const ui::Widget* first = panel(1)) distance = std::abs(first->getPositionX());
     } else {
-        const Node* bg = seekWidgetByName(_root, "BgPanel");
-        const ui::Widget* last = panel(5);
-        const float bgWidth = bg ? bg->getContentSize().width : 0.f;
-        const float lastX = last ? last->getPositionX() : 0.f;
-        distance = std::abs(bgWidth - lastX - panelWidth(5));
+        distance = std::abs(barWidth() - stripRightEnd());
     }
     // Without panels nothing moves, and nothing would ever end the movement.
     if (!panel(1)) return;
@@ -286,13 +305,9 @@ void NavLayer::collapsePanel()
     _busy = true;
     schedule(CC_SCHEDULE_SELECTOR(NavLayer::updateCollapse));
 
-    const Node* bg = seekWidgetByName(_root, "BgPanel");
-    const ui::Widget* last = panel(5);
-    const float bgWidth = bg ? bg->getContentSize().width : 0.f;
-    const float rightEnd = last ? last->getPositionX() + last->getContentSize().width : 0.f;
     const float open = openWidth(c);
     int moved = 0;
-    if (last && rightEnd > bgWidth) {
+    if (panel(5) && stripRightEnd() > barWidth()) {
         // The strip reaches beyond the bar: the panels after c close the gap.
         for (int k = c + 1; panel(k); ++k, ++moved) movePanel(k, -open);
     } else {
@@ -322,10 +337,6 @@ void NavLayer::onSlideDone(int k)
     _busy = false;
     if (panel(k + 1)) return;
     const ui::Widget* first = panel(1);
-    const ui::Widget* last = panel(5);
-    const Node* bg = seekWidgetByName(_root, "BgPanel");
-    const float bgWidth = bg ? bg->getContentSize().width : 0.f;
     if (_leftArrow) _leftArrow->setVisible(first && first->getPositionX() < 0.f);
-    if (_rightArrow)
-        _rightArrow->setVisible(last && last->getPositionX() + last->getContentSize().width > bgWidth);
+    if (_rightArrow) _rightArrow->setVisible(panel(5) && stripRightEnd() > barWidth());
 }

@@ -85,6 +85,10 @@ private:
     float openWidth(int n) const;
     // Width (content size width) of panel n; 0 when it is missing.
     float panelWidth(int n) const;
+    // Width of the visible bar "BgPanel", and the right end (x + width) of the
+    // last panel "NavPanel5"; 0 for a missing node.
+    float barWidth() const;
+    float stripRightEnd() const;
     // Moves panel k by dx over the movement time, then onSlideDone(k).
     void movePanel(int k, float dx);
     void setCurrentLayer(cocos2d::Node* layer);

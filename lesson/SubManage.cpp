@@ -24,12 +24,6 @@ const char* const kImageFamilies[][2] = {
     {"OperImg", "OperImgs"},   {"PanelImg", "PanelImgs"},   {"ResultImg", "ResultImgs"},
 };
 
-const Value& entryOf(const ValueMap& map, const std::string& key)
-{
-    const auto it = map.find(key);
-    return it != map.end() ? it->second : Value::Null;
-}
-
 // Entry i of a list, Null past either end.
 const Value& itemOf(const ValueVector& list, long long i)
 {
@@ -100,7 +94,7 @@ void SubManage::loadSubject()
 {
     topics.clear();
     const ValueMap subject = CommonTools::getPlistValueMap(getLessonFileName(), "Subject");
-    const Value& entry = entryOf(subject, std::to_string(section));
+    const Value& entry = CommonTools::entryOf(subject, std::to_string(section));
     // Entries that are not dictionaries stay in the list, so page numbers keep
     // matching the topics; the accessors treat them as no topic.
     if (entry.getType() == Value::Type::VECTOR) topics = entry.asValueVector();
@@ -120,13 +114,13 @@ namespace {
 // The topic's key; Null without a topic.
 const Value& topicKey(const ValueMap* topic, const std::string& key)
 {
-    return topic ? entryOf(*topic, key) : Value::Null;
+    return topic ? CommonTools::entryOf(*topic, key) : Value::Null;
 }
 
 // A key of one of the topic's dictionaries ("Animations", "AutoLayout").
 const Value& nestedKey(const ValueMap* topic, const std::string& dict, const std::string& key)
 {
-    return entryOf(topicKey(topic, dict).asValueMap(), key);
+    return CommonTools::entryOf(topicKey(topic, dict).asValueMap(), key);
 }
 
 } // namespace
@@ -258,12 +252,9 @@ void SubManage::loadImageGroup(Node* root, bool visible, const std::string& fami
 std::vector<Node*> SubManage::getChildrenByPrefix(Node* root, const std::string& prefix)
 {
     std::vector<Node*> nodes;
-    if (!root) return nodes;
-    for (int i = 1;; ++i) {
-        Node* node = seekWidgetByName(root, prefix + std::to_string(i));
-        if (!node) break;
-        if (node->isVisible()) nodes.push_back(node);
-    }
+    getWidgetsByPrefix(nodes, root, prefix);
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [](Node* node) { return !node->isVisible(); }),
+                nodes.end());
     return nodes;
 }
 
@@ -312,11 +303,7 @@ void SubManage::autoLayout(Node* root, int cols, int rows, int type, const std::
 
 void SubManage::offsetChildrenByPrefix(Node* root, int factor, const std::string& prefix)
 {
-    if (!root) return;
-    for (int i = 1;; ++i) {
-        Node* node = seekWidgetByName(root, prefix + std::to_string(i));
-        if (!node) break;
-        if (!node->isVisible()) continue;
+    for (Node* node : getChildrenByPrefix(root, prefix)) {
         node->setAnchorPoint(Vec2(0.5f, 0.5f));
         node->setPositionY(node->getPositionY() + node->getContentSize().height / 2.f * static_cast<float>(factor));
     }

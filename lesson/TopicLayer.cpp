@@ -84,17 +84,6 @@ FuncBtnLayer* funcBtnLayer()
 
 } // namespace
 
-TopicLayer* TopicLayer::create()
-{
-    auto* frame = new (std::nothrow) TopicLayer();
-    if (frame && frame->init()) {
-        frame->autorelease();
-        return frame;
-    }
-    delete frame;
-    return nullptr;
-}
-
 bool TopicLayer::init()
 {
     if (!BaseLayer::init()) return false;

@@ -27,7 +27,7 @@ public:
 
     // A new frame after init, autoreleased; null when init fails. The caller sets
     // SubManage::section first.
-    static TopicLayer* create();
+    CREATE_FUNC(TopicLayer);
     // Engine init, initData, initUI, SubManage::loadSubject, showTopic; true
     // whatever showTopic returns.
     bool init() override;

@@ -21,17 +21,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
 demo="$repo/res/Demo"
-artgen="${1:-}"
 
-if [ -z "$artgen" ]; then
-  for candidate in "$repo"/build/*/tools/artgen; do
-    if [ -x "$candidate" ]; then artgen="$candidate"; break; fi
-  done
-fi
-if [ -z "$artgen" ] || [ ! -x "$artgen" ]; then
-  echo "demogen: build artgen first (ninja -C build/<dir> artgen) or pass its path" >&2
-  exit 1
-fi
+source "$here/findartgen.sh"
+find_artgen demogen "${1:-}"
 for tool in espeak-ng sox ffmpeg; do
   if ! command -v "$tool" >/dev/null; then
     echo "demogen: $tool is missing (apt-get install espeak-ng sox libsox-fmt-mp3 ffmpeg)" >&2

@@ -13,18 +13,10 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
-artgen="${1:-}"
 out="${2:-$repo/res/movie/Login.mp4}"
 
-if [ -z "$artgen" ]; then
-  for candidate in "$repo"/build/*/tools/artgen; do
-    if [ -x "$candidate" ]; then artgen="$candidate"; break; fi
-  done
-fi
-if [ -z "$artgen" ] || [ ! -x "$artgen" ]; then
-  echo "moviegen: build artgen first (ninja -C build/<dir> artgen) or pass its path" >&2
-  exit 1
-fi
+source "$here/findartgen.sh"
+find_artgen moviegen "${1:-}"
 if ! command -v ffmpeg >/dev/null; then
   echo "moviegen: ffmpeg is missing (apt-get install ffmpeg)" >&2
   exit 1
