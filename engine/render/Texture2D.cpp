@@ -73,6 +73,14 @@ void Texture2D::updatePixels(const void* data, std::size_t dataLen)
     ++_version;
 }
 
+bool Texture2D::swapPixels(std::vector<uint8_t>& other)
+{
+    if (_width <= 0 || other.size() != _pixels.size()) return false;
+    _pixels.swap(other);
+    ++_version;
+    return true;
+}
+
 std::vector<uint8_t>& Texture2D::editPixels()
 {
     ++_version;

@@ -39,8 +39,17 @@ public:
     void updatePixels(const void* data, std::size_t dataLen);
     // Edits the pixels in place; renderers upload them again.
     std::vector<uint8_t>& editPixels();
+    // Exchanges the pixel buffer with one of exactly w x h x 4 bytes, without a
+    // copy; the caller gets the old pixels back. Renderers upload the new ones.
+    // False (nothing exchanged) for a buffer of another size.
+    bool swapPixels(std::vector<uint8_t>& other);
     // Bumped every time the pixels change.
     uint64_t getVersion() const { return _version; }
+
+    // Whether the CPU copy of the pixels must stay after the texture was uploaded
+    // (pictures that are edited or exchanged in place).
+    void setKeepsPixels(bool keep) { _keepsPixels = keep; }
+    bool keepsPixels() const { return _keepsPixels; }
 
     // The file the texture was loaded from, "" for textures made in code.
     const std::string& getPath() const { return _path; }
@@ -66,6 +75,7 @@ private:
     int _width = 0;
     int _height = 0;
     uint64_t _version = 0;
+    bool _keepsPixels = false;
     std::string _path;
     std::vector<Backing> _backings;
 };
