@@ -6,6 +6,11 @@
 // audio device is opened on the first play; without a device it falls back to
 // SDL's "dummy" driver, and without that to a silent backend that keeps the
 // timing), or a scripted one for tests (NullAudioBackend.h).
+//
+// Starting a sound reads only the file's headers, whatever its length: a looping
+// sound streams on SDL_mixer's music channel while that is free, the others are
+// decoded on a thread of the engine (and kept for the next play) and start on
+// their own channel when decoded.
 #pragma once
 
 #include <functional>
@@ -29,8 +34,10 @@ public:
     static constexpr int INVALID_AUDIO_ID = -1;
 
     // Starts a sound. The path goes through the search paths. An empty or missing
-    // path, or a file that cannot be decoded, gives INVALID_AUDIO_ID at once;
-    // otherwise a new id >= 0. `profile` is accepted and ignored.
+    // path, or a file whose headers cannot be read as a sound, gives
+    // INVALID_AUDIO_ID at once; otherwise a new id >= 0, PLAYING at once (its
+    // current time stays 0 until it is heard). A file that then fails to decode
+    // reads as ended. `profile` is accepted and ignored.
     static int play2d(const std::string& filePath, bool loop = false, float volume = 1.0f,
                       const void* profile = nullptr);
     // Stops at once; the id becomes unknown. Unknown ids are ignored.
@@ -46,7 +53,8 @@ public:
     static float getDuration(int audioID);
 
     // Stops every sound and releases the backend's device; a later play2d opens
-    // it again. Ids are still never reused.
+    // it again. Ids are still never reused. Application::run calls it at
+    // shutdown, before the window closes.
     static void end();
 
     // ---- backend switch (layer) ----
@@ -87,7 +95,8 @@ public:
 };
 
 // The SDL2_mixer backend used by the program. `clock` gives monotonic seconds for
-// the current time of sounds; empty uses std::chrono::steady_clock.
+// the current time of sounds; empty uses std::chrono::steady_clock. It is also
+// called on the engine's decoding thread.
 std::unique_ptr<AudioBackend> createMixerAudioBackend(std::function<double()> clock = {});
 // A backend without any audio device: WAV files are decoded with SDL to learn
 // their length (other formats cannot be decoded and fail); sounds are then

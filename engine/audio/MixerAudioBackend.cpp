@@ -1,25 +1,48 @@
-// The SDL2_mixer backend. Every sound is decoded completely into a Mix_Chunk and
-// played on a channel of its own, so any number of sounds mix and a looping
-// sound repeats without a gap. A sound has ended when its channel stops playing;
-// this is checked whenever the sound is asked about (and before each new play,
-// which frees the channels of ended sounds), so an ended sound reads as ERROR at
-// once. SDL_mixer has no play position for chunks: the current time is the
-// time since the start on a monotonic clock.
+// The SDL2_mixer backend. Starting a sound never decodes it on the calling
+// thread, so a long file starts as fast as a click:
+//
+// - A looping sound (the background music) streams on SDL_mixer's music channel
+//   when that channel is free: Mix_LoadMUS reads the file's headers, the mixer
+//   decodes as it plays, and nothing of it is held decoded.
+// - Every other sound plays on a mixer channel of its own from a sound decoded
+//   whole (a Mix_Chunk), so any number of them mix and a looping one repeats
+//   without a gap. Decoded sounds are kept by path and file version for the
+//   next play (clicks, right/wrong feedback); a sound not decoded yet gets its
+//   channel and its length (read from the file's headers) at once, and a
+//   decoding thread decodes it and starts it on that channel. Until then it
+//   reads as PLAYING at time 0; its clock starts when it reaches the mixer. A
+//   sound stopped before that leaves its decode running only if the result is
+//   small enough to be kept.
+//
+// The file's headers are read on the calling thread (a fraction of a
+// millisecond whatever the length), so a file that cannot be played is refused
+// at once. A file whose headers pass but whose decoding fails reads as ended
+// from then on, and is logged by the next call on the main thread.
+//
+// A sound has ended when its channel stops playing; this is checked whenever
+// the sound is asked about (and before each new play, which frees the channels
+// of ended sounds), so an ended sound reads as ERROR at once. SDL_mixer has no
+// play position for chunks (and a wrong one for resampled WAV music): the
+// current time is the time since the start on a monotonic clock.
 #include <SDL.h>
 #include "platform/PathEncoding.h"
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioEngine.h"
@@ -35,14 +58,18 @@ namespace {
 // A sound file larger than this is refused without looking further.
 constexpr std::uintmax_t kMaxSoundFileBytes = 64u * 1024u * 1024u;
 // Sounds are decoded whole into the device's format; a longer sound (about 25
-// minutes at 44.1 kHz stereo) is refused. The length is learnt before decoding,
-// because a file with a tiny sample rate or a low bitrate would otherwise expand
-// to gigabytes, and SDL's converter overflows on such sizes.
+// minutes at 44.1 kHz stereo) is refused, streamed or not. The length is learnt
+// from the headers before decoding, because a file with a tiny sample rate or a
+// low bitrate would otherwise expand to gigabytes, and SDL's converter
+// overflows on such sizes.
 constexpr double kMaxDecodedBytes = 256.0 * 1024.0 * 1024.0;
-// When a decoder cannot tell the length, only small files are decoded.
+// When a decoder cannot tell the length, only small files are played.
 constexpr std::uintmax_t kMaxUnknownLengthFileBytes = 2u * 1024u * 1024u;
-// Decoded sounds kept for replaying (clicks, right/wrong effects), in bytes.
+// Decoded sounds kept for replaying (clicks, right/wrong effects), in bytes. One
+// sound may take a quarter of it (about 95 s of 44.1 kHz stereo), so a long
+// voice-over does not push out every short sound.
 constexpr std::size_t kCacheBudgetBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxCachedSoundBytes = kCacheBudgetBytes / 4;
 constexpr int kInitialChannels = 16;
 // A program that starts looping sounds and never stops them must not grow the
 // mixer without bound.
@@ -83,6 +110,66 @@ double pcmSeconds(std::uint64_t bytes, int frequency, SDL_AudioFormat format, in
     return static_cast<double>(bytes / static_cast<std::uint64_t>(frameBytes)) / frequency;
 }
 
+// A file reader that reads nothing more once `cancelled` is set, so a decoder
+// working on it comes to the end of its input at once.
+SDL_RWops* inner(SDL_RWops* rw)
+{
+    return static_cast<SDL_RWops*>(rw->hidden.unknown.data1);
+}
+
+bool readerCancelled(SDL_RWops* rw)
+{
+    return static_cast<const std::atomic<bool>*>(rw->hidden.unknown.data2)->load(std::memory_order_relaxed);
+}
+
+Sint64 SDLCALL guardedSize(SDL_RWops* rw)
+{
+    return SDL_RWsize(inner(rw));
+}
+
+Sint64 SDLCALL guardedSeek(SDL_RWops* rw, Sint64 offset, int whence)
+{
+    return SDL_RWseek(inner(rw), offset, whence);
+}
+
+size_t SDLCALL guardedRead(SDL_RWops* rw, void* to, size_t size, size_t count)
+{
+    if (readerCancelled(rw)) return 0;
+    return SDL_RWread(inner(rw), to, size, count);
+}
+
+size_t SDLCALL guardedWrite(SDL_RWops*, const void*, size_t, size_t)
+{
+    return 0;
+}
+
+int SDLCALL guardedClose(SDL_RWops* rw)
+{
+    const int result = SDL_RWclose(inner(rw));
+    SDL_FreeRW(rw);
+    return result;
+}
+
+SDL_RWops* openCancellable(const std::string& path, const std::atomic<bool>& cancelled)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return nullptr;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = file;
+    rw->hidden.unknown.data2 = const_cast<std::atomic<bool>*>(&cancelled);
+    rw->size = guardedSize;
+    rw->seek = guardedSeek;
+    rw->read = guardedRead;
+    rw->write = guardedWrite;
+    rw->close = guardedClose;
+    return rw;
+}
+
 class MixerAudioBackend final : public AudioBackend {
 public:
     MixerAudioBackend(std::function<double()> clock, bool silentOnly)
@@ -94,7 +181,9 @@ public:
     bool play(int id, const std::string& requestedPath, const std::string& fullPath, bool loop,
               float volume) override
     {
+        std::lock_guard<std::mutex> lock(_mutex);
         open();
+        reportFailures();
         sweep();
         Sound sound;
         sound.loop = loop;
@@ -102,25 +191,48 @@ public:
         if (_mode == Mode::Silent) {
             sound.duration = wavSeconds(fullPath, error);
             if (sound.duration < 0.0) return refuse(requestedPath, error);
-        } else {
-            sound.chunk = chunkFor(fullPath, error);
-            if (!sound.chunk) return refuse(requestedPath, error);
-            sound.duration = pcmSeconds(sound.chunk->alen, _frequency, _format, _channels);
-            sound.channel = freeChannel();
-            if (sound.channel < 0) return refuse(requestedPath, "too many sounds at once");
-            Mix_Volume(sound.channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
-            if (Mix_PlayChannel(sound.channel, sound.chunk.get(), loop ? -1 : 0) < 0) {
-                return refuse(requestedPath, Mix_GetError());
-            }
-            _channelOwner[sound.channel] = id;
+            sound.start = _clock();
+            _sounds.emplace(id, std::move(sound));
+            return true;
         }
-        sound.start = _clock();
+
+        FileStamp stamp;
+        if (!stampOf(fullPath, stamp)) return refuse(requestedPath, "the file cannot be read");
+        if (ChunkPtr cached = cachedChunk(fullPath, stamp)) {
+            if (!reserveChannel(id, sound, volume, error)) return refuse(requestedPath, error);
+            if (!startChunk(sound, cached, error)) {
+                _channelOwner[sound.channel] = -1;
+                return refuse(requestedPath, error);
+            }
+            _sounds.emplace(id, std::move(sound));
+            return true;
+        }
+        if (stamp.size == 0) return refuse(requestedPath, "the file is empty");
+        if (stamp.size > kMaxSoundFileBytes) return refuse(requestedPath, "the file is too large");
+        MusicPtr stream = openStream(fullPath, stamp.size, sound.duration, error);
+        if (!stream) return refuse(requestedPath, error);
+
+        if (loop && _musicOwner < 0) {
+            Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+            if (Mix_PlayMusic(stream.get(), -1) < 0) return refuse(requestedPath, Mix_GetError());
+            sound.music = std::move(stream);
+            sound.start = _clock();
+            _musicOwner = id;
+            _sounds.emplace(id, std::move(sound));
+            return true;
+        }
+        stream.reset();
+        if (!reserveChannel(id, sound, volume, error)) return refuse(requestedPath, error);
+        sound.decode = decodeFor(fullPath, requestedPath, stamp, sound.duration);
+        sound.decode->waiters.push_back(id);
         _sounds.emplace(id, std::move(sound));
         return true;
     }
 
     void stop(int id) override
     {
+        std::lock_guard<std::mutex> lock(_mutex);
+        reportFailures();
         auto it = _sounds.find(id);
         if (it == _sounds.end()) return;
         release(it);
@@ -128,15 +240,24 @@ public:
 
     void stopAll() override
     {
-        while (!_sounds.empty()) release(_sounds.begin());
+        std::lock_guard<std::mutex> lock(_mutex);
+        reportFailures();
+        releaseAll();
     }
 
-    AudioState state(int id) override { return live(id) ? AudioState::PLAYING : AudioState::ERROR; }
+    AudioState state(int id) override
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        reportFailures();
+        return live(id) ? AudioState::PLAYING : AudioState::ERROR;
+    }
 
     float currentTime(int id) override
     {
+        std::lock_guard<std::mutex> lock(_mutex);
+        reportFailures();
         const Sound* s = live(id);
-        if (!s) return 0.0f;
+        if (!s || s->decode) return 0.0f;
         double t = _clock() - s->start;
         if (t < 0.0) t = 0.0;
         if (s->duration > 0.0) t = s->loop ? std::fmod(t, s->duration) : std::min(t, s->duration);
@@ -145,16 +266,33 @@ public:
 
     float duration(int id) override
     {
+        std::lock_guard<std::mutex> lock(_mutex);
+        reportFailures();
         const Sound* s = live(id);
         return s ? static_cast<float>(s->duration) : -1.0f;
     }
 
     void shutdown() override
     {
-        stopAll();
+        // The decoding thread is stopped first: a decode in progress reads no
+        // more of its file and ends, and no sound is started any more.
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+            for (const auto& job : _decodes) job->cancelled = true;
+        }
+        _wake.notify_all();
+        if (_decoder.joinable()) _decoder.join();
+
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = false;
+        _decodes.clear();
+        reportFailures();
+        releaseAll();
         _cache.clear();
         _cachedBytes = 0;
         if (_mode == Mode::Device || _mode == Mode::Dummy) {
+            Mix_HaltMusic();
             Mix_HaltChannel(-1);
             Mix_CloseAudio();
             Mix_Quit();
@@ -177,10 +315,34 @@ private:
     enum class Mode { Closed, Device, Dummy, Silent };
 
     using ChunkPtr = std::shared_ptr<Mix_Chunk>;
+    struct FreeMusic {
+        void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+    };
+    using MusicPtr = std::unique_ptr<Mix_Music, FreeMusic>;
+
+    // A file being decoded for the sounds waiting on it.
+    struct Decode {
+        std::string path;       // as resolved
+        std::string shownPath;  // as first asked for, for the log
+        FileStamp stamp;
+        std::vector<int> waiters;
+        // Small enough to be kept once decoded: such a decode goes on when no
+        // sound waits any more, for the next play.
+        bool keep = false;
+        bool taken = false;  // the decoding thread works on it
+        // Set at shutdown, and when no sound waits any more for one not kept.
+        std::atomic<bool> cancelled{false};
+    };
 
     struct Sound {
-        int channel = -1;
+        // One of: streaming on the music channel, waiting for its decode, playing
+        // a decoded chunk on `channel`, timed without a device (silent mode), or
+        // failed to decode (reads as ended).
+        MusicPtr music;
+        std::shared_ptr<Decode> decode;
         ChunkPtr chunk;
+        int channel = -1;
+        bool failed = false;
         double start = 0.0;
         double duration = -1.0;
         bool loop = false;
@@ -242,6 +404,15 @@ private:
         return false;
     }
 
+    // Decodes that failed on the decoding thread, logged from the calling one.
+    void reportFailures()
+    {
+        if (_failures.empty()) return;
+        std::vector<std::string> failures;
+        failures.swap(_failures);
+        for (const std::string& line : failures) log("%s", line.c_str());
+    }
+
     // The sound if it is still playing; an ended sound is forgotten here.
     const Sound* live(int id)
     {
@@ -256,20 +427,37 @@ private:
 
     bool ended(const Sound& s) const
     {
+        if (s.failed) return true;
+        if (s.decode) return false;
+        if (s.music) return Mix_PlayingMusic() == 0;
         if (s.channel >= 0) return Mix_Playing(s.channel) == 0;
         return !s.loop && _clock() - s.start >= s.duration;
     }
 
     void release(std::map<int, Sound>::iterator it)
     {
-        const int channel = it->second.channel;
-        if (channel >= 0) {
+        Sound& s = it->second;
+        if (s.music) {
+            Mix_HaltMusic();
+            _musicOwner = -1;
+        }
+        if (s.decode) {
+            std::vector<int>& waiters = s.decode->waiters;
+            waiters.erase(std::remove(waiters.begin(), waiters.end(), it->first), waiters.end());
+            if (waiters.empty() && !s.decode->keep) s.decode->cancelled = true;
+        }
+        if (s.channel >= 0) {
             // Halting waits for the mixer, so the chunk is no longer in use when
             // the last reference to it goes.
-            Mix_HaltChannel(channel);
-            if (static_cast<std::size_t>(channel) < _channelOwner.size()) _channelOwner[channel] = -1;
+            Mix_HaltChannel(s.channel);
+            if (static_cast<std::size_t>(s.channel) < _channelOwner.size()) _channelOwner[s.channel] = -1;
         }
         _sounds.erase(it);
+    }
+
+    void releaseAll()
+    {
+        while (!_sounds.empty()) release(_sounds.begin());
     }
 
     void sweep()
@@ -279,6 +467,31 @@ private:
             if (ended(it->second)) release(it);
             it = next;
         }
+    }
+
+    bool reserveChannel(int id, Sound& sound, float volume, std::string& error)
+    {
+        sound.channel = freeChannel();
+        if (sound.channel < 0) {
+            error = "too many sounds at once";
+            return false;
+        }
+        Mix_Volume(sound.channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+        _channelOwner[sound.channel] = id;
+        return true;
+    }
+
+    // Plays the decoded sound on the sound's channel, from now.
+    bool startChunk(Sound& sound, const ChunkPtr& chunk, std::string& error)
+    {
+        if (Mix_PlayChannel(sound.channel, chunk.get(), sound.loop ? -1 : 0) < 0) {
+            error = Mix_GetError();
+            return false;
+        }
+        sound.chunk = chunk;
+        sound.duration = pcmSeconds(chunk->alen, _frequency, _format, _channels);
+        sound.start = _clock();
+        return true;
     }
 
     // A channel no sound of ours holds, growing the mixer when all are taken. A
@@ -298,13 +511,8 @@ private:
         return current;
     }
 
-    ChunkPtr chunkFor(const std::string& path, std::string& error)
+    ChunkPtr cachedChunk(const std::string& path, const FileStamp& stamp)
     {
-        FileStamp stamp;
-        if (!stampOf(path, stamp)) {
-            error = "the file cannot be read";
-            return nullptr;
-        }
         for (auto it = _cache.begin(); it != _cache.end(); ++it) {
             if (it->path != path) continue;
             if (it->stamp == stamp) {
@@ -313,24 +521,19 @@ private:
             }
             _cachedBytes -= it->chunk->alen;
             _cache.erase(it);
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    void remember(const std::string& path, const FileStamp& stamp, const ChunkPtr& chunk)
+    {
+        if (chunk->alen > kMaxCachedSoundBytes) return;
+        for (auto it = _cache.begin(); it != _cache.end(); ++it) {
+            if (it->path != path) continue;
+            _cachedBytes -= it->chunk->alen;
+            _cache.erase(it);
             break;
-        }
-        if (stamp.size > kMaxSoundFileBytes) {
-            error = "the file is too large";
-            return nullptr;
-        }
-        if (!lengthAcceptable(path, stamp.size, error)) return nullptr;
-        Mix_Chunk* raw = Mix_LoadWAV(path.c_str());
-        if (!raw) {
-            error = Mix_GetError();
-            return nullptr;
-        }
-        ChunkPtr chunk(raw, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
-        // An empty chunk would never finish a loop (SDL_mixer spins on it).
-        const Uint32 frameBytes = static_cast<Uint32>(_channels) * (SDL_AUDIO_BITSIZE(_format) / 8);
-        if (chunk->alen < frameBytes || frameBytes == 0) {
-            error = "the file holds no sound";
-            return nullptr;
         }
         _cache.push_front(CacheEntry{path, stamp, chunk});
         _cachedBytes += chunk->alen;
@@ -339,27 +542,124 @@ private:
             _cachedBytes -= _cache.back().chunk->alen;
             _cache.pop_back();
         }
+    }
+
+    // Decoded bytes per second of sound in the device's format.
+    double bytesPerSecond() const
+    {
+        return static_cast<double>(_frequency) * _channels * static_cast<double>(SDL_AUDIO_BITSIZE(_format) / 8);
+    }
+
+    // Opens the file as a stream, which reads its headers without decoding it, and
+    // checks its length: the stream, with `seconds` set (-1 when the decoder
+    // cannot tell), or null with `error` set.
+    MusicPtr openStream(const std::string& path, std::uintmax_t fileBytes, double& seconds, std::string& error) const
+    {
+        MusicPtr music(Mix_LoadMUS(path.c_str()));
+        if (!music) {
+            error = Mix_GetError();
+            return nullptr;
+        }
+        seconds = Mix_MusicDuration(music.get());
+        if (seconds < 0.0) seconds = -1.0;
+        if (seconds >= 0.0 ? seconds * bytesPerSecond() > kMaxDecodedBytes : fileBytes > kMaxUnknownLengthFileBytes) {
+            error = "the sound is too long";
+            return nullptr;
+        }
+        if (seconds == 0.0) {
+            error = "the file holds no sound";
+            return nullptr;
+        }
+        return music;
+    }
+
+    // The decode of this file version that sounds can still wait for, or a new one
+    // handed to the decoding thread. Smaller files are decoded first.
+    std::shared_ptr<Decode> decodeFor(const std::string& path, const std::string& shownPath, const FileStamp& stamp,
+                                      double seconds)
+    {
+        for (const auto& job : _decodes) {
+            if (job->path == path && job->stamp == stamp && !job->cancelled) return job;
+        }
+        auto job = std::make_shared<Decode>();
+        job->path = path;
+        job->shownPath = shownPath;
+        job->stamp = stamp;
+        // An unknown length comes only with a small file.
+        job->keep = seconds < 0.0 || seconds * bytesPerSecond() <= static_cast<double>(kMaxCachedSoundBytes);
+        _decodes.push_back(job);
+        if (!_decoder.joinable()) _decoder = std::thread(&MixerAudioBackend::decodeLoop, this);
+        _wake.notify_one();
+        return job;
+    }
+
+    void decodeLoop()
+    {
+        // SDL keeps an error text per thread and frees it only for threads of its
+        // own making.
+        struct ReleaseSdlThreadState {
+            ~ReleaseSdlThreadState() { SDL_TLSCleanup(); }
+        } releaseAtExit;
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            std::shared_ptr<Decode> job;
+            _wake.wait(lock, [this, &job] {
+                if (_stopping) return true;
+                for (const auto& candidate : _decodes) {
+                    if (candidate->taken) continue;
+                    if (!job || candidate->stamp.size < job->stamp.size) job = candidate;
+                }
+                return job != nullptr;
+            });
+            if (_stopping) return;
+            job->taken = true;
+            lock.unlock();
+            std::string error;
+            ChunkPtr chunk = job->cancelled ? nullptr : decode(*job, error);
+            lock.lock();
+            finish(job, chunk, error);
+        }
+    }
+
+    // On the decoding thread, without the lock: the whole file in the device's
+    // format, or null with `error` set (empty when the decode was cancelled).
+    ChunkPtr decode(const Decode& job, std::string& error) const
+    {
+        SDL_RWops* file = openCancellable(job.path, job.cancelled);
+        Mix_Chunk* raw = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
+        if (!raw) {
+            error = job.cancelled ? "" : Mix_GetError();
+            return nullptr;
+        }
+        ChunkPtr chunk(raw, [](Mix_Chunk* c) { Mix_FreeChunk(c); });
+        if (job.cancelled) return nullptr;
+        // An empty chunk would never finish a loop (SDL_mixer spins on it).
+        const Uint32 frameBytes = static_cast<Uint32>(_channels) * (SDL_AUDIO_BITSIZE(_format) / 8);
+        if (chunk->alen < frameBytes || frameBytes == 0) {
+            error = "the file holds no sound";
+            return nullptr;
+        }
         return chunk;
     }
 
-    // Opens the file as a stream, which reads its headers without decoding it, to
-    // learn its length.
-    bool lengthAcceptable(const std::string& path, std::uintmax_t fileBytes, std::string& error) const
+    // On the decoding thread, with the lock: starts the waiting sounds.
+    void finish(const std::shared_ptr<Decode>& job, const ChunkPtr& chunk, const std::string& error)
     {
-        Mix_Music* music = Mix_LoadMUS(path.c_str());
-        if (!music) {
-            error = Mix_GetError();
-            return false;
+        _decodes.erase(std::remove(_decodes.begin(), _decodes.end(), job), _decodes.end());
+        if (_stopping || job->cancelled) return;
+        if (chunk) remember(job->path, job->stamp, chunk);
+        for (int id : job->waiters) {
+            auto it = _sounds.find(id);
+            if (it == _sounds.end() || it->second.decode != job) continue;
+            Sound& sound = it->second;
+            sound.decode.reset();
+            std::string playError = error;
+            if (!chunk || !startChunk(sound, chunk, playError)) {
+                sound.failed = true;
+                _failures.push_back("AudioEngine: cannot play \"" + job->shownPath +
+                                    "\": " + (playError.empty() ? "unknown error" : playError));
+            }
         }
-        const double seconds = Mix_MusicDuration(music);
-        Mix_FreeMusic(music);
-        const double bytesPerSecond =
-            static_cast<double>(_frequency) * _channels * static_cast<double>(SDL_AUDIO_BITSIZE(_format) / 8);
-        if (seconds >= 0.0 ? seconds * bytesPerSecond > kMaxDecodedBytes : fileBytes > kMaxUnknownLengthFileBytes) {
-            error = "the sound is too long";
-            return false;
-        }
-        return true;
     }
 
     // Length of a WAV file decoded without any audio device; -1 when it cannot be
@@ -387,16 +687,26 @@ private:
         return seconds;
     }
 
+    // Called on the decoding thread too (when a decoded sound starts).
     std::function<double()> _clock;
     const bool _silentOnly;
     Mode _mode = Mode::Closed;
     int _frequency = 0;
     Uint16 _format = 0;
     int _channels = 0;
+
+    // Guards everything below; the decoding thread holds it only between decodes.
+    std::mutex _mutex;
     std::map<int, Sound> _sounds;
     std::vector<int> _channelOwner;
+    int _musicOwner = -1;
     std::list<CacheEntry> _cache;
     std::size_t _cachedBytes = 0;
+    std::vector<std::shared_ptr<Decode>> _decodes;
+    std::vector<std::string> _failures;
+    bool _stopping = false;
+    std::condition_variable _wake;
+    std::thread _decoder;
 };
 
 } // namespace

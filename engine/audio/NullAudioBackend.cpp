@@ -83,6 +83,7 @@ float NullAudioBackend::duration(int id)
 void NullAudioBackend::shutdown()
 {
     ++_shutdownCalls;
+    if (_shutdownHook) _shutdownHook();
     _live.clear();
 }
 

@@ -8,9 +8,11 @@
 //   audio->finish(id);               // the sound has ended: ERROR from now on
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioEngine.h"
@@ -35,6 +37,9 @@ public:
     const std::vector<int>& stops() const { return _stops; }
     int stopAllCalls() const { return _stopAllCalls; }
     int shutdownCalls() const { return _shutdownCalls; }
+    // Called at every shutdown, before the sounds are forgotten: for checking
+    // what else was still there when the engine ended.
+    void setShutdownHook(std::function<void()> hook) { _shutdownHook = std::move(hook); }
     void clearRecords();
 
     // ---- script ----
@@ -72,6 +77,7 @@ private:
     std::vector<int> _stops;
     int _stopAllCalls = 0;
     int _shutdownCalls = 0;
+    std::function<void()> _shutdownHook;
     std::set<std::string> _failing;
     std::map<int, Sound> _live;
 };

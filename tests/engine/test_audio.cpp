@@ -1,7 +1,11 @@
 // The audio engine: ids, states, times and mixing, on the real SDL2_mixer backend
-// (through SDL's dummy driver when there is no sound card), on the silent timing
-// backend, and on the scripted backend for what a real device cannot show.
+// (through SDL's dummy driver when there is no sound card): looping sounds
+// streamed on the music channel, others decoded on the engine's thread and kept;
+// on the silent timing backend, and on the scripted backend for what a real
+// device cannot show.
 #include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
 
 #include <chrono>
 #include <cmath>
@@ -110,6 +114,19 @@ protected:
         AudioEngine::setBackend(nullptr);
     }
 
+    // Waits until the sound's clock runs (it has reached the mixer); false when it
+    // ended or `limit` seconds passed first.
+    bool heard(int id, double limit = 5.0)
+    {
+        const double start = wallSeconds();
+        while (wallSeconds() - start < limit) {
+            if (AudioEngine::getCurrentTime(id) > 0.0f) return true;
+            if (AudioEngine::getState(id) != State::PLAYING) return false;
+            sleepSeconds(0.001);
+        }
+        return false;
+    }
+
     // Steps ticks in real time until the sound is no longer PLAYING; the seconds
     // that took, or a negative value after `limit`.
     double secondsUntilEnded(int id, double limit)
@@ -203,7 +220,10 @@ TEST_F(MixerAudio, DurationAndCurrentTimeFollowTheClock)
 {
     const int id = AudioEngine::play2d("long.mp3");
     ASSERT_GE(id, 0);
+    // The length is known at once from the file's headers, before decoding.
     EXPECT_NEAR(AudioEngine::getDuration(id), 2.0, 0.05);
+    ASSERT_TRUE(heard(id));
+    EXPECT_NEAR(AudioEngine::getDuration(id), 2.0, 0.05) << "the decoded length";
     float previous = AudioEngine::getCurrentTime(id);
     EXPECT_LT(previous, 0.1f);
     for (int i = 0; i < 4; ++i) {
@@ -248,6 +268,160 @@ TEST_F(MixerAudio, ManySoundsAtOnce)
     }
     AudioEngine::stopAll();
     for (int id : ids) EXPECT_EQ(AudioEngine::getState(id), State::ERROR) << id;
+}
+
+TEST_F(MixerAudio, LoopsStreamOnTheMusicChannelWhileItIsFree)
+{
+    const int music = AudioEngine::play2d("long.mp3", true, 0.5f);
+    ASSERT_GE(music, 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the looping sound streams";
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_NEAR(AudioEngine::getDuration(music), 2.0, 0.05);
+    EXPECT_LT(AudioEngine::getCurrentTime(music), 0.1f);
+
+    // A second loop and an effect beside it play from decoded copies.
+    const int secondLoop = AudioEngine::play2d("short.mp3", true);
+    const int effect = AudioEngine::play2d("short.wav");
+    ASSERT_GE(secondLoop, 0);
+    ASSERT_GE(effect, 0);
+    EXPECT_TRUE(heard(secondLoop));
+    EXPECT_TRUE(heard(effect));
+    EXPECT_EQ(AudioEngine::getState(music), State::PLAYING);
+    EXPECT_GE(secondsUntilEnded(effect, 5.0), 0.0) << "the effect never ended";
+    EXPECT_EQ(AudioEngine::getState(music), State::PLAYING);
+    EXPECT_EQ(AudioEngine::getState(secondLoop), State::PLAYING);
+
+    AudioEngine::stop(music);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(AudioEngine::getState(music), State::ERROR);
+    EXPECT_EQ(AudioEngine::getState(secondLoop), State::PLAYING);
+    // The freed channel takes the next loop not decoded before.
+    const int next = AudioEngine::play2d("long.mp3", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    AudioEngine::end();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(AudioEngine::getState(next), State::ERROR);
+    EXPECT_EQ(AudioEngine::getState(secondLoop), State::ERROR);
+}
+
+TEST_F(MixerAudio, DecodedSoundsAreKeptPerFileVersion)
+{
+    const int first = AudioEngine::play2d("short.wav");
+    ASSERT_TRUE(heard(first));
+    AudioEngine::stop(first);
+    // Kept: the clock of the next play runs from the call.
+    const int again = AudioEngine::play2d("short.wav");
+    sleepSeconds(0.02);
+    EXPECT_GE(AudioEngine::getCurrentTime(again), 0.015f);
+    AudioEngine::stop(again);
+
+    // The same file replaced by a longer one is read again.
+    folder.write("sounds/short.wav", wavBytes(1.0));
+    const int replaced = AudioEngine::play2d("short.wav");
+    EXPECT_NEAR(AudioEngine::getDuration(replaced), 1.0, 0.01);
+    ASSERT_TRUE(heard(replaced));
+    EXPECT_NEAR(AudioEngine::getDuration(replaced), 1.0, 0.01);
+
+    // Two plays of a file not decoded yet both start.
+    const int a = AudioEngine::play2d("long.mp3");
+    const int b = AudioEngine::play2d("long.mp3");
+    EXPECT_TRUE(heard(a));
+    EXPECT_TRUE(heard(b));
+}
+
+TEST_F(MixerAudio, StoppingOrEndingWhileASoundDecodesIsSafe)
+{
+    // 100 s at 8 kHz: decoded for the device it is more than the engine keeps,
+    // so a decode nobody waits for is given up.
+    folder.write("sounds/lecture.wav", wavBytes(100.0));
+    for (int round = 0; round < 3; ++round) {
+        const int id = AudioEngine::play2d("lecture.wav");
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+        EXPECT_NEAR(AudioEngine::getDuration(id), 100.0, 0.01);
+        AudioEngine::stop(id);
+        EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+        EXPECT_EQ(AudioEngine::getCurrentTime(id), 0.0f);
+    }
+    // Ended while it decodes, twice over: nothing plays afterwards.
+    const int long1 = AudioEngine::play2d("lecture.wav");
+    const int click = AudioEngine::play2d("short.wav");
+    AudioEngine::end();
+    EXPECT_EQ(AudioEngine::getState(long1), State::ERROR);
+    EXPECT_EQ(AudioEngine::getState(click), State::ERROR);
+    const int long2 = AudioEngine::play2d("lecture.wav", true);
+    AudioEngine::end();
+    EXPECT_EQ(AudioEngine::getState(long2), State::ERROR);
+
+    // And it plays when left alone.
+    const int id = AudioEngine::play2d("lecture.wav");
+    EXPECT_TRUE(heard(id, 30.0));
+    EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+}
+
+// Damaged MP3 files from a lesson package: nothing crashes or hangs. A file is
+// refused at once (with one log line naming it), or it plays what it holds and,
+// unless looping, ends by itself.
+TEST_F(MixerAudio, DamagedMp3FilesPlayWhatTheyHoldAndNeverHang)
+{
+    const std::string mp3 = fileBytes(kFixtures + "tone_2.0s.mp3");
+    ASSERT_GT(mp3.size(), 1000u);
+    std::string noise;
+    for (std::uint32_t i = 0, v = 12345; i < 8192; ++i) {
+        v = v * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(v >> 16));
+    }
+    // Where the first MPEG frame starts (after the ID3 tag sox writes, if any).
+    std::size_t frame = 0;
+    while (frame + 1 < mp3.size() &&
+           !(static_cast<unsigned char>(mp3[frame]) == 0xFF && (static_cast<unsigned char>(mp3[frame + 1]) & 0xE0) == 0xE0)) {
+        ++frame;
+    }
+    ASSERT_LT(frame + 4, mp3.size());
+
+    enum class Outcome { Refused, PlaysThenEnds, Either };
+    const struct {
+        const char* name;
+        std::string bytes;
+        Outcome outcome;
+    } cases[] = {
+        {"zero.mp3", "", Outcome::Refused},
+        {"id3-only.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10), Outcome::Refused},
+        {"noise.mp3", noise, Outcome::Refused},
+        {"cut-in-first-frame.mp3", mp3.substr(0, frame + 20), Outcome::Either},
+        {"first-half.mp3", mp3.substr(0, mp3.size() / 2), Outcome::PlaysThenEnds},
+        {"header-then-noise.mp3", mp3.substr(0, frame + 4) + noise, Outcome::Either},
+        {"holes.mp3", mp3.substr(0, mp3.size() / 3) + noise.substr(0, 600) + mp3.substr(mp3.size() / 2),
+         Outcome::PlaysThenEnds},
+    };
+    for (const auto& c : cases) {
+        folder.write(std::string("sounds/") + c.name, c.bytes);
+        for (const bool loop : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (loop ? " looping" : ""));
+            cbtest::LogRecorder log;
+            const int id = AudioEngine::play2d(c.name, loop);
+            if (id == AudioEngine::INVALID_AUDIO_ID) {
+                EXPECT_NE(c.outcome, Outcome::PlaysThenEnds);
+                EXPECT_EQ(log.count(c.name), 1u);
+                continue;
+            }
+            EXPECT_NE(c.outcome, Outcome::Refused);
+            if (loop) {
+                stage.advance(0.3f);
+                AudioEngine::stop(id);
+                EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+                continue;
+            }
+            const double ended = secondsUntilEnded(id, 10.0);
+            EXPECT_GE(ended, 0.0) << "never ended";
+            if (c.outcome == Outcome::PlaysThenEnds) {
+                EXPECT_EQ(log.count(c.name), 0u);
+            }
+        }
+    }
+    // The engine is still fine afterwards.
+    const int id = AudioEngine::play2d("short.wav");
+    EXPECT_TRUE(heard(id));
 }
 
 // ---- the silent timing backend ------------------------------------------------------
