@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/AudioEngine.h"
 #include "platform/GLView.h"
 #include "scene/Director.h"
 
@@ -52,6 +53,8 @@ int Application::run()
     }
 
     director->reset();
+    // Sound ends with the director, while the window and SDL are still there.
+    experimental::AudioEngine::end();
     view->end();
     director->setOpenGLView(nullptr);
     view->release();

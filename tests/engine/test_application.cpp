@@ -1,6 +1,8 @@
 // The application loop: launch, ticks, background and foreground, close.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/Stage.h"
 
 using namespace cocos2d;
@@ -33,6 +35,7 @@ public:
     std::vector<std::size_t> ticksAtPoll;
     TickCounter* scene = nullptr;
     HeadlessGLView* view = nullptr;
+    std::function<void()> beforeClose;
 
     bool applicationDidFinishLaunching() override
     {
@@ -51,7 +54,10 @@ public:
             if (polls == 4) view->handleMinimized();
             if (polls == 5) view->handleMinimized();  // reported twice: one call
             if (polls == 10) view->handleRestored();
-            if (polls == 14) view->end();
+            if (polls == 14) {
+                if (beforeClose) beforeClose();
+                view->end();
+            }
         });
         return true;
     }
@@ -78,6 +84,18 @@ TEST(ApplicationLoop, BackgroundStopsTicksAndForegroundResumesWithOneInterval)
     const int music = experimental::AudioEngine::play2d("music.mp3", true);
     ASSERT_GE(music, 0);
     ScriptedApp app;
+    bool playingAtClose = false;
+    app.beforeClose = [&] {
+        playingAtClose =
+            experimental::AudioEngine::getState(music) == experimental::AudioEngine::AudioState::PLAYING;
+    };
+    // What was still there when the run's shutdown ended the audio engine.
+    bool viewAtAudioEnd = false;
+    bool sceneAtAudioEnd = true;
+    audio->setShutdownHook([&] {
+        viewAtAudioEnd = Director::getInstance()->getOpenGLView() != nullptr;
+        sceneAtAudioEnd = Director::getInstance()->getRunningScene() != nullptr;
+    });
     EXPECT_EQ(Application::getInstance(), &app);
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.background, 1);
@@ -93,7 +111,14 @@ TEST(ApplicationLoop, BackgroundStopsTicksAndForegroundResumesWithOneInterval)
     // Minimise and restore leave the sound alone.
     EXPECT_TRUE(audio->stops().empty());
     EXPECT_EQ(audio->stopAllCalls(), 0);
-    EXPECT_EQ(experimental::AudioEngine::getState(music), experimental::AudioEngine::AudioState::PLAYING);
+    EXPECT_TRUE(playingAtClose);
+    // The shutdown ended the audio engine once, after the scenes and before the
+    // window went: nothing plays any more.
+    EXPECT_EQ(audio->shutdownCalls(), 1);
+    EXPECT_FALSE(sceneAtAudioEnd);
+    EXPECT_TRUE(viewAtAudioEnd);
+    EXPECT_EQ(experimental::AudioEngine::getState(music), experimental::AudioEngine::AudioState::ERROR);
+    audio->setShutdownHook(nullptr);
     experimental::AudioEngine::setBackend(nullptr);
     // On close the director shut down.
     EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
