@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
@@ -49,6 +50,14 @@ std::vector<ui::Widget*> widgetFamily(Node* root, const std::string& prefix)
         widgets.push_back(widget);
     }
     return widgets;
+}
+
+// What select builds the section layers with instead of createSectionLayer; empty
+// for createSectionLayer.
+std::function<Node*(int)>& sectionFactory()
+{
+    static std::function<Node*(int)> factory;
+    return factory;
 }
 
 } // namespace
@@ -113,19 +122,26 @@ Node* NavLayer::createSectionLayer(int n)
     return nullptr;
 }
 
+void NavLayer::setSectionFactoryForTests(std::function<Node*(int n)> factory)
+{
+    sectionFactory() = std::move(factory);
+}
+
 void NavLayer::select(int n)
 {
     for (ui::Widget* tab : _tabs) tab->setHighlighted(false);
     if (n >= 1 && n <= static_cast<int>(_tabs.size())) _tabs[static_cast<std::size_t>(n - 1)]->setHighlighted(true);
 
-    // The old section goes before the new one is built, so its teardown (the
-    // effect stopped, unused textures purged) cannot undo what the new one starts.
-    // It may be the section whose handler is selecting: such handlers touch
-    // nothing of their own after a select.
+    // The old section leaves the screen before the new one is built, and its
+    // cleanup revokes its bindings to the shared buttons, so the new section
+    // takes the buttons over from a silent owner. It may be the section whose
+    // handler is selecting: the bar's reference goes to the autorelease pool, so
+    // the layer lives until the end of the tick and the handler can return
+    // through its own code.
     if (Node* old = _currentLayer) {
         _currentLayer = nullptr;
         old->removeFromParentAndCleanup(true);
-        old->release();
+        old->autorelease();
     }
 
     const auto tag = static_cast<NavLayerTag>(n);
@@ -152,7 +168,7 @@ void NavLayer::select(int n)
 
     if (tag != NavLayerTag::InteractGame) SubManage::getInstance()->section = sectionOfTab(n);
 
-    Node* layer = createSectionLayer(n);
+    Node* layer = sectionFactory() ? sectionFactory()(n) : createSectionLayer(n);
     if (tag == NavLayerTag::Exercise) SFAnimation::getInstance()->preload("Subject", nullptr);
     if (!layer) return;
     setCurrentLayer(layer);

@@ -6,6 +6,7 @@
 // "RightBtn" slide it. Every slide, opening and closing takes 0.15 s.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,12 @@ public:
     // sub-panel step, sets the section and creates tab n's section layer (none for
     // a tab whose section class does not exist, or for a number outside 1-8),
     // added to the bar's parent at 101 (103 for the game). The layer it replaces
-    // leaves the screen at once but is freed only at the end of the frame, so a
-    // section may select from inside its own handlers.
+    // leaves the screen at once, and its cleanup revokes what it bound to the
+    // shared function and page buttons, but it is freed only at the end of the
+    // tick (the autorelease pool): a section may select from inside its own
+    // handlers and go on using its members until the handler returns. Its
+    // destructor stops the effect channel then, after the new section is built:
+    // a section starts its own sound from a later tick than the one building it.
     void select(int n);
     // Replaces the page-button list by the nodes prefix + 1, prefix + 2, ... under
     // the root, each unhighlighted and given `callback` as touch-event listener.
@@ -62,6 +67,10 @@ public:
     // for a number outside 1-8, for a tab whose section class is not built, or
     // when its init fails.
     static cocos2d::Node* createSectionLayer(int n);
+    // Lets select build its section layers with `factory` (tab number -> an
+    // autoreleased layer, or null) instead of createSectionLayer; an empty
+    // function restores createSectionLayer.
+    static void setSectionFactoryForTests(std::function<cocos2d::Node*(int n)> factory);
 
     void expandPanel();
     void collapsePanel();

@@ -134,6 +134,12 @@ void TopicLayer::initUI()
     if (!buttons.empty() && buttons.front()) buttons.front()->setHighlighted(true);
 }
 
+void TopicLayer::cleanup()
+{
+    _life.revoke();
+    BaseLayer::cleanup();
+}
+
 void TopicLayer::playDubbing()
 {
     AudioManager::getInstance()->playEffect(SubManage::getInstance()->getDubbing());
@@ -185,8 +191,8 @@ void TopicLayer::onFuncBtn(Ref* /*sender*/, ui::Widget::TouchEventType type, Fun
     if (type != ui::Widget::TouchEventType::ENDED) return;
     SubManage* sm = SubManage::getInstance();
     const auto section = static_cast<LessonSection>(sm->section);
-    // NavLayer::select removes this frame from the lesson screen and may destroy
-    // it: after a select nothing of the frame is touched again.
+    // NavLayer::select takes this frame off the lesson screen and silences its
+    // buttons; the frame itself lives until the end of the tick.
     switch (button) {
     case FuncBtn::Left: {
         sm->topicIndex -= 1;

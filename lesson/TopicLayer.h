@@ -36,6 +36,10 @@ public:
     // Loads the frame, binds the function buttons, wires "voiceBtn", installs the
     // section's page buttons and highlights the first.
     void initUI() override;
+    // Leaving the screen (the section bar's select): the function and page
+    // buttons bound to this frame fall silent at once, although the frame itself
+    // lives on until the end of the tick.
+    void cleanup() override;
 
     // The topic's "Dubbing" on the effect channel.
     void playDubbing();
@@ -69,7 +73,8 @@ private:
 
     cocos2d::Node* _root = nullptr;
     BaseLayer* _page = nullptr;
-    // Ties the function buttons and the page buttons to this frame's life (the
-    // pop-up's callback uses nothing of the frame).
+    // Ties the function buttons and the page buttons to this frame's time on the
+    // screen: revoked by cleanup, if not by the frame's end (the pop-up's
+    // callback uses nothing of the frame).
     LifeToken _life;
 };

@@ -1,11 +1,14 @@
-// The stateless helpers of CommonTools: texts, colours, draws, property lists,
-// files, the version check and the update launch.
+// CommonTools: the roster sort and the stateless helpers (texts, colours, draws,
+// property lists, files, the version check and the update launch).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -315,4 +318,133 @@ TEST_F(UpdatePromptFixture, Button2StartsTheUpdaterAndEndsTheProgram)
     stage.advance(0.5f);
     EXPECT_EQ(launches.paths(), std::vector<std::string>{folder.root() + "OrvintaWinUpdate.exe"});
     EXPECT_EQ(exits.codes(), std::vector<int>{0});
+}
+
+namespace {
+
+// The roster of CommonTools, emptied for the test and given back afterwards.
+class SortStudentsTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved.swap(CommonTools::getInstance()->students); }
+    void TearDown() override { saved.swap(CommonTools::getInstance()->students); }
+
+    // A record whose fields besides the two keys all come from its seat, so that
+    // a record torn apart by a swap shows.
+    static StudentRecord student(int seat, int gameScore, int bestTime)
+    {
+        StudentRecord s;
+        s.iconTag = 100 + seat;
+        s.group = seat % 4 + 1;
+        s.name = "student " + std::to_string(seat);
+        s.sex = seat % 2;
+        s.headImage = "head" + std::to_string(seat) + ".png";
+        s.classScore = 10 * seat;
+        s.index = seat - 1;
+        s.seatNumber = seat;
+        s.signedIn = seat % 2 == 0;
+        s.gameScore = gameScore;
+        s.bestTime = bestTime;
+        return s;
+    }
+
+    static auto fields(const StudentRecord& s)
+    {
+        return std::tie(s.iconTag, s.group, s.name, s.sex, s.headImage, s.classScore, s.index, s.seatNumber,
+                        s.signedIn, s.gameScore, s.bestTime);
+    }
+
+    // (game score, best time) per seat from 1; the roster becomes those records.
+    void setRoster(const std::vector<std::pair<int, int>>& keys)
+    {
+        made.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            made.push_back(student(static_cast<int>(i) + 1, keys[i].first, keys[i].second));
+        CommonTools::getInstance()->students = made;
+    }
+
+    // The seats in roster order; every record must still be the one made for its seat.
+    std::vector<int> seats() const
+    {
+        std::vector<int> order;
+        for (const StudentRecord& s : CommonTools::getInstance()->students) {
+            order.push_back(s.seatNumber);
+            if (s.seatNumber < 1 || s.seatNumber > static_cast<int>(made.size())) {
+                ADD_FAILURE() << "a record with seat " << s.seatNumber;
+                continue;
+            }
+            EXPECT_EQ(fields(s), fields(made[static_cast<std::size_t>(s.seatNumber - 1)])) << "seat " << s.seatNumber;
+        }
+        return order;
+    }
+
+    std::vector<StudentRecord> made;
+    std::vector<StudentRecord> saved;
+};
+
+} // namespace
+
+TEST_F(SortStudentsTest, EachOrderSortsByItsKeyKeepingEqualKeysInRosterOrder)
+{
+    // Seat: 1 (5, 30), 2 (9, 0), 3 (5, 12), 4 (7, 30) as (game score, best time).
+    const std::vector<std::pair<int, int>> mixed = {{5, 30}, {9, 0}, {5, 12}, {7, 30}};
+    // Every key in reverse: each of the passes has to do its part.
+    const std::vector<std::pair<int, int>> reversed = {{4, 1}, {3, 2}, {2, 3}, {1, 4}};
+    // Two equal records meet once: a sort that swaps equal keys turns them round.
+    const std::vector<std::pair<int, int>> twins = {{6, 8}, {6, 8}};
+    struct Case {
+        int order;
+        std::vector<std::pair<int, int>> keys;
+        std::vector<int> seats;
+    };
+    const Case cases[] = {
+        {1, mixed, {1, 3, 4, 2}},    {2, mixed, {2, 4, 1, 3}},    {3, mixed, {2, 3, 1, 4}},
+        {4, mixed, {1, 4, 3, 2}},    {1, reversed, {4, 3, 2, 1}}, {2, reversed, {1, 2, 3, 4}},
+        {3, reversed, {1, 2, 3, 4}}, {4, reversed, {4, 3, 2, 1}}, {1, twins, {1, 2}},
+        {2, twins, {1, 2}},          {3, twins, {1, 2}},          {4, twins, {1, 2}},
+        // Any other value leaves the roster as it is.
+        {0, mixed, {1, 2, 3, 4}},    {5, reversed, {1, 2, 3, 4}}, {-1, mixed, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("order " + std::to_string(c.order) + " from seats in order 1, 2, 3, 4");
+        setRoster(c.keys);
+        CommonTools::getInstance()->sortStudents(static_cast<StudentSortOrder>(c.order));
+        EXPECT_EQ(seats(), c.seats);
+    }
+}
+
+TEST_F(SortStudentsTest, EmptyAndSingleRostersStayAsTheyAre)
+{
+    for (int order = 0; order <= 5; ++order) {
+        SCOPED_TRACE(order);
+        setRoster({});
+        CommonTools::getInstance()->sortStudents(static_cast<StudentSortOrder>(order));
+        EXPECT_TRUE(CommonTools::getInstance()->students.empty());
+        setRoster({{3, 8}});
+        CommonTools::getInstance()->sortStudents(static_cast<StudentSortOrder>(order));
+        EXPECT_EQ(seats(), std::vector<int>{1});
+    }
+}
+
+TEST_F(SortStudentsTest, BestTimeThenGameScoreRanksByScoreThenShorterTime)
+{
+    // The player list and the ranking board sort twice: by best time ascending,
+    // then by game score descending. A student without a time (0) comes first
+    // among equal scores; equal pairs keep their roster order.
+    struct Case {
+        std::vector<std::pair<int, int>> keys;
+        std::vector<int> seats;
+    };
+    const Case cases[] = {
+        {{{10, 40}, {10, 25}, {8, 0}}, {2, 1, 3}},
+        {{{7, 30}, {7, 0}, {9, 12}}, {3, 2, 1}},
+        {{{6, 20}, {6, 20}, {8, 5}, {6, 3}}, {3, 4, 1, 2}},
+        {{{1, 9}, {2, 8}, {3, 7}, {3, 0}, {2, 0}}, {4, 3, 5, 2, 1}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        setRoster(cases[i].keys);
+        CommonTools::getInstance()->sortStudents(StudentSortOrder::BestTimeAscending);
+        CommonTools::getInstance()->sortStudents(StudentSortOrder::GameScoreDescending);
+        EXPECT_EQ(seats(), cases[i].seats);
+    }
 }

@@ -9,6 +9,7 @@
 #include "app/UIHelpers.h"
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutBuilder.h"
+#include "support/Probes.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
 
@@ -140,9 +141,23 @@ TEST_F(TipsManagerTest, BoxesStackAndGoWithTheirSceneWithoutCallbacks)
     EXPECT_EQ(calls, std::vector<std::string>{"two"});
     EXPECT_EQ(boxes(), std::vector<Node*>{lower});
 
-    tips->showTip("three", [&] { calls.push_back("three"); }, [&] { calls.push_back("three"); });
+    Node* third = tips->showTip("three", [&] { calls.push_back("three"); }, [&] { calls.push_back("three"); });
+    ASSERT_NE(third, nullptr);
+    // A probe inside each box still shown tells when its box is torn down and freed.
+    cbtest::Journal journal;
+    lower->addChild(cbtest::ProbeNode::create("one", &journal));
+    third->addChild(cbtest::ProbeNode::create("three", &journal));
+    stage.step();
+    EXPECT_EQ(journal, (cbtest::Journal{"one:onEnter", "three:onEnter"}));
+
     stage.run(Scene::create());
-    EXPECT_TRUE(boxes().empty());
+    for (const std::string box : {"one", "three"}) {
+        SCOPED_TRACE(box);
+        EXPECT_GE(cbtest::indexOf(journal, box + ":onExit"), 0);
+        EXPECT_GE(cbtest::indexOf(journal, box + ":cleanup"), 0);
+        EXPECT_GE(cbtest::indexOf(journal, box + ":~"), 0);
+    }
+    EXPECT_TRUE(boxes().empty());  // none moved over to the new scene
     EXPECT_EQ(calls, std::vector<std::string>{"two"});
 }
 

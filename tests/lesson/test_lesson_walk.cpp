@@ -238,13 +238,22 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     Node* first = cbtest::findNode(nav->getRoot(), "ExBtn1");
     ASSERT_NE(first, nullptr);
     const Rect box = cbtest::worldBox(first);
-    const Vec2 where(box.getMidX(), box.getMidY());
     press(FuncBtn::Left);
     settle();
     EXPECT_EQ(highlightedTab(), 2);
     EXPECT_LE(panelWidth(2), 0.f);
-    stage.tap(where);
+    // The panels after the closed one have moved up: the game tab now covers most
+    // of where ExBtn1 was, all but a strip at its left edge, between tabs 3 and 4.
+    // A tap there finds nothing, not even the page button in its closed panel.
+    const Rect gameTab = cbtest::worldBox(cbtest::findNode(nav, "NavBtn4"));
+    ASSERT_LT(box.getMinX(), gameTab.getMinX());
+    const Vec2 where((box.getMinX() + gameTab.getMinX()) / 2.f, box.getMidY());
+    ASSERT_TRUE(box.containsPoint(where));
+    for (ui::Widget* tab : nav->getTabs()) EXPECT_FALSE(cbtest::worldBox(tab).containsPoint(where)) << tab->getName();
+    const TouchDispatchReport report = stage.tap(where);
     stage.step();
+    EXPECT_EQ(report.claimer, nullptr) << report.claimerNodeName;
+    EXPECT_EQ(highlightedTab(), 2);
     EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
     EXPECT_EQ(nav->getCurrentLayer(), nullptr);
 

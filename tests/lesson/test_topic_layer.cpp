@@ -1,13 +1,17 @@
 // The page frame over small layouts of its own: a lecture of three short
 // sections, hosted with the section bar (drawing order 100) and the function-button
 // bar (102) as the lesson screen hosts them, every button pressed through the real
-// touch dispatcher.
+// touch dispatcher; and how the section bar replaces a section whose own handler
+// selects another tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommonTools.h"
+#include "app/LifeToken.h"
 #include "app/SFAnimation.h"
 #include "classroom/PopupLayer.h"
 #include "cocos2d.h"
@@ -21,6 +25,7 @@
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
+#include "support/Probes.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
 
@@ -53,6 +58,85 @@ ValueVector section(const std::vector<ValueMap>& topics)
     for (const ValueMap& t : topics) list.push_back(Value(t));
     return list;
 }
+
+// A section layer built the way the sections still to come are: it owns the
+// function buttons through its LifeToken, and its Right leaves for the tab
+// `next` from inside its own handler, then goes on with its own members. What
+// happens to it goes to `journal`, which it shares, so that a section freed
+// after a failed test still has it.
+class LeavingSection : public BaseLayer {
+public:
+    using Journal = std::shared_ptr<cbtest::Journal>;
+
+    static LeavingSection* make(const std::string& name, int next, const Journal& journal)
+    {
+        auto* layer = new LeavingSection();
+        layer->setName(name);
+        layer->_next = next;
+        layer->_journal = journal;
+        if (!layer->init()) {
+            delete layer;
+            return nullptr;
+        }
+        layer->autorelease();
+        return layer;
+    }
+    ~LeavingSection() override { _journal->push_back(getName() + ":~"); }
+
+    void initUI() override
+    {
+        if (FuncBtnLayer* bar = CommonTools::getInstance()->funcBtnLayer) {
+            bar->bindButtons(_life, [this](Ref*, ui::Widget::TouchEventType type, FuncBtn button) {
+                if (type == ui::Widget::TouchEventType::ENDED && button == FuncBtn::Right) onRight();
+            });
+        }
+    }
+    void onExit() override
+    {
+        _journal->push_back(getName() + ":onExit");
+        BaseLayer::onExit();
+    }
+    void cleanup() override
+    {
+        _life.revoke();
+        _journal->push_back(getName() + ":cleanup");
+        BaseLayer::cleanup();
+    }
+
+private:
+    void onRight()
+    {
+        _presses.push_back(getName() + " right");
+        CommonTools::getInstance()->navLayer->select(_next);
+        // Still this section's own state, after the bar has replaced it.
+        _presses.push_back(getParent() ? "still shown" : "off the screen");
+        std::string line = getName() + ":";
+        for (const std::string& press : _presses) line += " " + press + ";";
+        _journal->push_back(line);
+    }
+
+    int _next = 0;
+    Journal _journal;
+    std::vector<std::string> _presses;
+    LifeToken _life;
+};
+
+// Builds the sections of tabs 1 and 2 as LeavingSections (1 leads to 2, 2 to 3)
+// for the lifetime of the object.
+class LeavingSections {
+public:
+    explicit LeavingSections(const LeavingSection::Journal& journal)
+    {
+        NavLayer::setSectionFactoryForTests([journal](int n) -> Node* {
+            if (n == 1) return LeavingSection::make("review", 2, journal);
+            if (n == 2) return LeavingSection::make("flash", 3, journal);
+            return NavLayer::createSectionLayer(n);
+        });
+    }
+    ~LeavingSections() { NavLayer::setSectionFactoryForTests(nullptr); }
+    LeavingSections(const LeavingSections&) = delete;
+    LeavingSections& operator=(const LeavingSections&) = delete;
+};
 
 class TopicLayerTest : public lessontest::LessonHostTest {
 protected:
@@ -347,6 +431,67 @@ TEST_F(TopicLayerTest, AFrameWithoutItsLayoutOrBarsStillStepsThroughItsTopics)
     EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
     EXPECT_EQ(alone->getPage(), nullptr);
     EXPECT_EQ(alone->getParent(), stage.runningScene());
+}
+
+TEST_F(TopicLayerTest, ASectionSelectingFromItsHandlerLivesOnUntilTheEndOfTheTick)
+{
+    const auto shared = std::make_shared<cbtest::Journal>();
+    cbtest::Journal& journal = *shared;
+    LeavingSections sections(shared);
+    openTab(1);
+    ASSERT_NE(dynamic_cast<LeavingSection*>(nav->getCurrentLayer()), nullptr);
+    ASSERT_TRUE(journal.empty());
+
+    // Both presses in one tick: the review leaves for the flash section, whose
+    // Right (it owns the buttons now) leaves for the first exercise section.
+    // Each handler keeps using its section after the select.
+    stage.tapNode(funcBar->getButton(FuncBtn::Right));
+    stage.tapNode(funcBar->getButton(FuncBtn::Right));
+    EXPECT_EQ(journal, (cbtest::Journal{"review:onExit", "review:cleanup", "review: review right; off the screen;",
+                                        "flash:onExit", "flash:cleanup", "flash: flash right; off the screen;"}));
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->getParent(), stage.runningScene());
+    EXPECT_EQ(highlightedTab(), 3);
+
+    // Both are freed with the tick.
+    journal.clear();
+    stage.step();
+    std::sort(journal.begin(), journal.end());
+    EXPECT_EQ(journal, (cbtest::Journal{"flash:~", "review:~"}));
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(stemShown(), "E1");
+}
+
+TEST_F(TopicLayerTest, AReplacedFrameLeavesTheScreenAndItsButtonsAtOnce)
+{
+    // Left on the first topic leaves for the flash section, which builds nothing
+    // here: the function and page buttons still carry the old frame's listeners.
+    openTab(3);
+    TopicLayer* old = frame();
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(nav->getSubBtns().size(), 3u);
+    stage.tapNode(funcBar->getButton(FuncBtn::Left));
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    EXPECT_EQ(highlightedTab(), 2);
+    EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
+    // Off the screen, though alive until the end of the tick.
+    EXPECT_EQ(old->getParent(), nullptr);
+    EXPECT_FALSE(old->isRunning());
+
+    // In the same tick, none of its buttons reaches it any more. (Leaving, the
+    // frame hid the function buttons; they are shown again to be tapped.)
+    EXPECT_EQ(buttonsShown(), "");
+    funcBar->showBtns("0&1&2");
+    ASSERT_GT(cbtest::findNode(nav, "NavPanel2")->getContentSize().width, 0.f);
+    stage.tapNode(funcBar->getButton(FuncBtn::Right));
+    stage.tapNode(funcBar->getButton(FuncBtn::Reset));
+    stage.tapNode(nav->getSubBtns()[1]);
+    EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
+    EXPECT_EQ(old->getPage(), nullptr);
+    EXPECT_EQ(highlightedPageButtons(), std::vector<int>{1});
+    stage.step();
+    EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
+    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
 }
 
 } // namespace
