@@ -146,6 +146,7 @@ void ActionTimeline::play(const std::string& name, bool loop)
     const layout::Clip* clip = _data->findClip(name);
     if (!clip) {
         _playing = false;
+        _ended = true;
         _clip = layout::Clip();
         cocos2d::log("ActionTimeline: no clip named \"%s\"", name.c_str());
         return;
@@ -153,6 +154,7 @@ void ActionTimeline::play(const std::string& name, bool loop)
     _clip = *clip;
     _loop = loop;
     _playing = true;
+    _ended = false;
     _paused = false;
     _time = 0.0;
     _frame = _clip.start;
@@ -163,6 +165,7 @@ void ActionTimeline::play(const std::string& name, bool loop)
 void ActionTimeline::gotoFrameAndPause(int frame)
 {
     _playing = false;
+    _ended = false;
     _frame = std::max(0, frame);
     _hasFrame = true;
     if (_target) applyFrame(_frame);
@@ -258,7 +261,11 @@ void ActionTimeline::reachEnd()
     const double duration = (_clip.end - _clip.start) / static_cast<double>(_data->fps);
     applyFrame(_clip.end);
     const unsigned generation = _generation;
-    if (!_loop) _playing = false;
+    if (!_loop) {
+        // Ended unless the function plays again (play clears it).
+        _playing = false;
+        _ended = true;
+    }
     // Copied: the function may replace itself, play again or remove the node.
     std::function<void()> callback = _lastFrame;
     if (callback) callback();

@@ -34,11 +34,13 @@ public:
 
     // Jumps to the clip's start frame and plays it in tick time at the timeline's
     // frame rate. Without loop the clip's end frame is applied, the last-frame
-    // function runs once and playing stops (the timeline stays attached, inert);
-    // with loop it wraps and calls back at every end. An unknown name stops playing,
-    // writes a log line and never calls back. Playing again restarts.
+    // function runs once and playing stops: the timeline has ended and leaves its
+    // node at that tick, like any finished action (unless the function played it
+    // again). With loop it wraps and calls back at every end, and never ends. An
+    // unknown name stops playing, writes a log line, never calls back and ends the
+    // timeline too (it leaves its node at its next tick). Playing again restarts.
     void play(const std::string& name, bool loop);
-    // Applies a frame and stops playing.
+    // Applies a frame and stops playing; the timeline stays on its node.
     void gotoFrameAndPause(int frame);
     // Stops and continues advancing without changing the frame.
     void pause();
@@ -70,8 +72,10 @@ public:
     void stop() override;
     void step(float dt) override;
     float advance(float dt) override;
-    // A timeline stays attached to its node until it is stopped or removed.
-    bool isDone() const override { return false; }
+    // Whether the last play has ended (its clip's end without loop, or an unknown
+    // clip). A timeline that was never played, or is paused at a frame, stays
+    // attached to its node until it is stopped or removed.
+    bool isDone() const override { return _ended; }
 
 private:
     ActionTimeline();
@@ -93,6 +97,7 @@ private:
     bool _paused = false;
     bool _loop = false;
     bool _hasFrame = false;  // play or gotoFrameAndPause chose a frame
+    bool _ended = false;     // the last play has ended
     double _time = 0.0;   // seconds since the clip's start
     double _frame = 0.0;  // the frame applied last
     unsigned _generation = 0;  // bumped by every play, to notice a restart from the callback

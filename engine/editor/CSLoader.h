@@ -5,6 +5,10 @@
 //
 // Files are found through the search paths. Layouts registered in code (tests
 // build them with layout::LayoutBuilder) are found first, under their exact name.
+// A file is parsed once and kept while it does not change (same full path, size
+// and modification time, and for a file changed just before it was read, the
+// same bytes); createNode builds new nodes from the kept parse each time. A
+// changed file is parsed again, one that fails to parse is not kept.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +44,10 @@ public:
     // `error`; `notes` receives the skipped properties and unknown kinds.
     static bool loadLayout(const std::string& filename, layout::LayoutDesc& out, std::string& error,
                            std::vector<std::string>* notes = nullptr);
+
+    // Drops the kept parses of files (the director's shutdown does too). Trees and
+    // timelines made earlier are not affected.
+    static void purgeCache();
 
     // Layouts held in memory under a file name; they shadow files of that name.
     static void registerLayout(const std::string& filename, const layout::LayoutDesc& layout);

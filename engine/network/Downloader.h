@@ -10,6 +10,11 @@
 // over storagePath (replacing a file already there) before onFileTaskSuccess runs.
 // A temporary file left from an earlier attempt is deleted first: every transfer
 // starts from byte zero. A failed task leaves no temporary file behind.
+//
+// Up to 5 redirects are followed. A download that starts on https is never
+// redirected to anything but https; one that starts on http may go to http or
+// https. A refused redirect fails the task like a connection error
+// (ERROR_IMPL_INTERNAL with libcurl's code 1, 47 for too many redirects).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +34,7 @@ public:
     static constexpr int ERROR_FILE_OP_FAILED = -2;
     // The transfer failed. Internal code: the HTTP status for an answer outside
     // 200-299, otherwise libcurl's code (28 for the stall limit, 18 for a body
-    // shorter than its Content-Length).
+    // shorter than its Content-Length, 1 for a refused redirect).
     static constexpr int ERROR_IMPL_INTERNAL = -3;
     // The complete temporary file could not be renamed over the storage path.
     static constexpr int ERROR_RENAME_FILE_FAILED = -7;

@@ -1,5 +1,6 @@
 // The HTTP client: requests travel on the layer's transfer thread and their
-// callbacks run on the main thread, at a tick after send() returned.
+// callbacks run on the main thread, at a tick after send() returned. Redirects
+// are not followed: a 3xx answer is a failure with its status.
 #pragma once
 
 #include <cstddef>

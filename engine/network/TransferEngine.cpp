@@ -1,5 +1,6 @@
 #include "network/TransferEngine.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,26 @@ std::string hostOf(const char* url)
     curl_free(part);
     curl_url_cleanup(u);
     return host;
+}
+
+// The schemes a transfer starting at the URL may be redirected to: http and https
+// from a plain http start, https from anything else (an https start, and any URL
+// whose scheme cannot be read, which then fails on its own anyway).
+const char* redirectProtocols(const std::string& url)
+{
+    const char* allowed = "https";
+    CURLU* u = curl_url();
+    if (!u) return allowed;
+    char* scheme = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme) {
+        std::string lower(scheme);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "http") allowed = "http,https";
+    }
+    curl_free(scheme);
+    curl_url_cleanup(u);
+    return allowed;
 }
 
 std::string stallMessage(std::chrono::milliseconds limit)
@@ -208,7 +229,11 @@ void TransferEngine::begin(Id id, std::shared_ptr<Transfer> transfer)
     // A finished transfer keeps no connection open.
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A transfer that starts on https never continues on plain http: a redirect to
+    // anything but https fails like a connection error. One that starts on http
+    // may be redirected to either. (Whether redirects are followed at all is the
+    // transfer's own choice.)
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(running->transfer->url));
     // Certificate chain and host name are always checked.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -248,6 +273,17 @@ void TransferEngine::end(Running* running, CURLcode code, bool stalled)
         result.message = stallMessage(running->transfer->stallLimit);
     } else if (code != CURLE_OK) {
         result.message = running->error[0] ? running->error : curl_easy_strerror(code);
+        long redirects = 0;
+        curl_easy_getinfo(running->easy, CURLINFO_REDIRECT_COUNT, &redirects);
+        if (code == CURLE_UNSUPPORTED_PROTOCOL && redirects > 0) {
+            // libcurl's own text speaks of a protocol it lacks; say what happened.
+            const char* to = nullptr;
+            curl_easy_getinfo(running->easy, CURLINFO_EFFECTIVE_URL, &to);
+            const bool httpsOnly = std::strcmp(redirectProtocols(running->transfer->url), "https") == 0;
+            result.message = std::string("Redirect to ") + (to ? to : "?") + " refused: " +
+                             (httpsOnly ? "a transfer started on https stays on https"
+                                        : "only http and https are followed");
+        }
     }
     curl_multi_remove_handle(_multi, running->easy);
     running->transfer->finished(running->easy, result);

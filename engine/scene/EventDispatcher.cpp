@@ -1,7 +1,6 @@
 #include "scene/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "scene/Director.h"
 #include "scene/Node.h"
@@ -40,7 +39,13 @@ void EventDispatcher::addListener(EventListener* listener)
 {
     listener->retain();
     listener->_registered = true;
+    listener->_slot = _listeners.size();
     _listeners.push_back(listener);
+    if (listener->_node) {
+        _byNode[listener->_node].push_back(listener);
+    } else {
+        _fixed.push_back(listener);
+    }
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node)
@@ -64,17 +69,45 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 void EventDispatcher::removeEventListener(EventListener* listener)
 {
     if (!listener) return;
-    auto it = std::find(_listeners.begin(), _listeners.end(), listener);
-    if (it == _listeners.end()) return;
-    _listeners.erase(it);
+    const std::size_t slot = listener->_slot;
+    if (slot >= _listeners.size() || _listeners[slot] != listener) return;
+    _listeners[slot] = nullptr;
+    ++_holes;
+    auto drop = [listener](std::vector<EventListener*>& list) {
+        auto it = std::find(list.begin(), list.end(), listener);
+        if (it != list.end()) list.erase(it);
+    };
+    if (Node* node = listener->_node) {
+        auto it = _byNode.find(node);
+        if (it != _byNode.end()) {
+            drop(it->second);
+            if (it->second.empty()) _byNode.erase(it);
+        }
+    } else {
+        drop(_fixed);
+    }
     listener->_registered = false;
     listener->_node = nullptr;
     if (listener->getType() == EventListener::Type::TOUCH_ONE_BY_ONE) {
         static_cast<EventListenerTouchOneByOne*>(listener)->_claimedTouches.clear();
     }
+    // Nothing walks _listeners while it calls out, so the holes may close at once.
+    if (_holes > 32 && _holes * 2 > _listeners.size()) compact();
     // A dispatch in progress holds its own reference, so the listener survives the
     // rest of that dispatch and is skipped there.
     listener->release();
+}
+
+void EventDispatcher::compact()
+{
+    std::size_t kept = 0;
+    for (EventListener* l : _listeners) {
+        if (!l) continue;
+        l->_slot = kept;
+        _listeners[kept++] = l;
+    }
+    _listeners.resize(kept);
+    _holes = 0;
 }
 
 namespace {
@@ -88,18 +121,20 @@ void collectSubtree(Node* node, std::vector<Node*>& out)
 std::vector<EventListener*> EventDispatcher::listenersOf(Node* target, bool recursive) const
 {
     std::vector<EventListener*> found;
-    if (!target) return found;
+    if (!target || _byNode.empty()) return found;
+    if (!recursive) {
+        auto it = _byNode.find(target);
+        if (it != _byNode.end()) found = it->second;
+        return found;
+    }
     std::vector<Node*> targets;
-    if (recursive) {
-        collectSubtree(target, targets);
-    } else {
-        targets.push_back(target);
+    collectSubtree(target, targets);
+    for (Node* n : targets) {
+        auto it = _byNode.find(n);
+        if (it != _byNode.end()) found.insert(found.end(), it->second.begin(), it->second.end());
     }
-    for (EventListener* l : _listeners) {
-        if (l->_node && std::find(targets.begin(), targets.end(), l->_node) != targets.end()) {
-            found.push_back(l);
-        }
-    }
+    // Registration order, as the slots keep it.
+    std::sort(found.begin(), found.end(), [](EventListener* a, EventListener* b) { return a->_slot < b->_slot; });
     return found;
 }
 
@@ -110,7 +145,11 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::removeAllEventListeners()
 {
-    std::vector<EventListener*> all = _listeners;
+    std::vector<EventListener*> all;
+    all.reserve(_listeners.size() - _holes);
+    for (EventListener* l : _listeners) {
+        if (l) all.push_back(l);
+    }
     for (EventListener* l : all) removeEventListener(l);
 }
 
@@ -126,59 +165,57 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 
 std::vector<EventListener*> EventDispatcher::getListenersForTarget(const Node* target) const
 {
-    std::vector<EventListener*> out;
-    for (EventListener* l : _listeners) {
-        if (l->_node == target) out.push_back(l);
-    }
-    return out;
+    auto it = _byNode.find(target);
+    return it == _byNode.end() ? std::vector<EventListener*>() : it->second;
 }
 
 std::size_t EventDispatcher::getListenerCount() const
 {
-    return _listeners.size();
+    return _listeners.size() - _holes;
 }
 
 namespace {
-// Draw order of every node of the running scene: children with negative z before
-// their parent, the parent, then the other children. Visibility does not matter.
-void assignDrawOrder(Node* node, std::unordered_map<const Node*, int>& order, int& counter)
+// The nodes of the running scene that have listeners, in draw order: children with
+// negative z before their parent, the parent, then the other children. Visibility
+// does not matter.
+template <class HasListeners>
+void collectInDrawOrder(Node* node, const HasListeners& hasListeners, std::vector<Node*>& out)
 {
     const auto& children = node->getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
-        assignDrawOrder(children.at(i), order, counter);
+        collectInDrawOrder(children.at(i), hasListeners, out);
     }
-    order[node] = counter++;
-    for (; i < children.size(); ++i) assignDrawOrder(children.at(i), order, counter);
+    if (hasListeners(node)) out.push_back(node);
+    for (; i < children.size(); ++i) collectInDrawOrder(children.at(i), hasListeners, out);
 }
 } // namespace
 
 std::vector<EventListener*> EventDispatcher::orderedListeners()
 {
-    std::unordered_map<const Node*, int> order;
-    int counter = 0;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) assignDrawOrder(scene, order, counter);
-
-    std::vector<EventListener*> before, graph, after;
-    for (EventListener* l : _listeners) {
-        if (l->_node) {
-            if (order.count(l->_node)) graph.push_back(l);
-        } else if (l->_fixedPriority < 0) {
-            before.push_back(l);
-        } else {
-            after.push_back(l);
+    // Scene-graph listeners: what is drawn on top is asked first; the listeners of
+    // one node in registration order. Listeners of nodes outside the running scene
+    // are not asked. One walk of the scene, no sort.
+    std::vector<Node*> drawn;
+    if (Scene* scene = Director::getInstance()->getRunningScene()) {
+        if (!_byNode.empty()) {
+            collectInDrawOrder(scene, [this](const Node* n) { return _byNode.count(n) != 0; }, drawn);
         }
     }
+
+    std::vector<EventListener*> before, after;
+    for (EventListener* l : _fixed) (l->_fixedPriority < 0 ? before : after).push_back(l);
     auto byPriority = [](EventListener* a, EventListener* b) { return a->_fixedPriority < b->_fixedPriority; };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
-    // What is drawn on top is asked first.
-    std::stable_sort(graph.begin(), graph.end(),
-                     [&order](EventListener* a, EventListener* b) { return order[a->_node] > order[b->_node]; });
+
     std::vector<EventListener*> all;
-    all.reserve(before.size() + graph.size() + after.size());
+    all.reserve(_listeners.size() - _holes);
     all.insert(all.end(), before.begin(), before.end());
-    all.insert(all.end(), graph.begin(), graph.end());
+    for (auto node = drawn.rbegin(); node != drawn.rend(); ++node) {
+        const auto& own = _byNode.find(*node)->second;
+        all.insert(all.end(), own.begin(), own.end());
+    }
     all.insert(all.end(), after.begin(), after.end());
     return all;
 }
@@ -246,7 +283,7 @@ TouchDispatchReport EventDispatcher::dispatchTouch(EventTouch::EventCode code, T
     if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
         // No listener keeps a claim on a finished touch.
         for (EventListener* base : _listeners) {
-            if (base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            if (!base || base->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
             auto& claims = static_cast<EventListenerTouchOneByOne*>(base)->_claimedTouches;
             claims.erase(std::remove(claims.begin(), claims.end(), touch), claims.end());
         }

@@ -1,8 +1,11 @@
 // Touch events and their dispatch to listeners in scene-graph order.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Math.h"
@@ -92,6 +95,8 @@ private:
     bool _paused = false;
     Node* _node = nullptr;
     int _fixedPriority = 0;
+    // Where the dispatcher keeps it while registered.
+    std::size_t _slot = 0;
 };
 
 class EventListenerTouchOneByOne : public EventListener {
@@ -162,12 +167,23 @@ public:
 
 private:
     void addListener(EventListener* listener);
-    // Registered listeners of the node (and of its subtree when recursive).
+    // Registered listeners of the node (and of its subtree when recursive), in
+    // registration order.
     std::vector<EventListener*> listenersOf(Node* target, bool recursive) const;
     std::vector<EventListener*> orderedListeners();
     TouchDispatchReport dispatchTouch(EventTouch::EventCode code, Touch* touch);
+    // Closes the holes left in _listeners by removals.
+    void compact();
 
-    std::vector<EventListener*> _listeners;  // retained, in registration order
+    // Retained, in registration order; a removed listener leaves a hole (null)
+    // until the next compaction, so that registering and removing cost the same
+    // whatever the number of listeners.
+    std::vector<EventListener*> _listeners;
+    std::size_t _holes = 0;
+    // The scene-graph listeners of each node, and the fixed-priority ones, each in
+    // registration order.
+    std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;
+    std::vector<EventListener*> _fixed;
     int _dispatching = 0;
     bool _enabled = true;
     Touch* _activeTouch = nullptr;

@@ -233,6 +233,82 @@ TEST_F(Downloads, EachErrorIsReportedOnceAndLeavesNoTemporaryFile)
     }
 }
 
+// A download that starts on https stays on https; one that starts on http may
+// move to https. A refused redirect fails like a connection error and touches
+// neither the old file nor the server it pointed to.
+TEST_F(Downloads, RedirectsFromHttpsGoToHttpsOnly)
+{
+    cbtest::LoopbackServer other;  // a second trusted https server
+    cbtest::LoopbackServer plain(cbtest::LoopbackServer::Tls::Plain);
+    const std::string body = payload(20000, 5);
+    auto movedTo = [](const std::string& location) {
+        cbtest::Reply moved{302, "moved"};
+        moved.headers = {{"Location", location}};
+        return moved;
+    };
+    other.route("GET", "/pkg.zip", {200, body});
+    plain.route("GET", "/pkg.zip", {200, body});
+    // https -> https -> http: the second hop is refused.
+    other.route("GET", "/to-plain", movedTo(plain.url("/pkg.zip")));
+    server.route("GET", "/pkg.zip", {200, body});
+    server.route("GET", "/to-other", movedTo(other.url("/pkg.zip")));
+    server.route("GET", "/to-self", movedTo("/pkg.zip"));
+    server.route("GET", "/to-plain", movedTo(plain.url("/pkg.zip")));
+    server.route("GET", "/to-plain-twice", movedTo(other.url("/to-plain")));
+    plain.route("GET", "/to-https", movedTo(server.url("/pkg.zip")));
+    plain.route("GET", "/to-plain", movedTo("/pkg.zip"));
+    plain.route("GET", "/to-ftp", movedTo("ftp://127.0.0.1:21/pkg.zip"));
+    // Six hops, one more than a download follows.
+    for (int i = 0; i < 6; ++i) server.route("GET", "/hop" + std::to_string(i), movedTo("/hop" + std::to_string(i + 1)));
+    server.route("GET", "/hop6", {200, body});
+
+    struct Case {
+        const char* name;
+        std::string url;
+        bool succeed;
+        int internal;  // libcurl's code of a failure: 1 unsupported protocol, 47 too many redirects
+        std::size_t plainRequests;  // requests the plain server saw for this case
+    };
+    const std::vector<Case> cases = {
+        {"https to https elsewhere", server.url("/to-other"), true, 0, 0},
+        {"https to https on the same server", server.url("/to-self"), true, 0, 0},
+        {"https to http", server.url("/to-plain"), false, 1, 0},
+        {"https to https to http", server.url("/to-plain-twice"), false, 1, 0},
+        {"http to https", plain.url("/to-https"), true, 0, 1},
+        {"http to http", plain.url("/to-plain"), true, 0, 2},
+        {"http to ftp", plain.url("/to-ftp"), false, 1, 1},
+        {"more than five redirects", server.url("/hop0"), false, 47, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t plainBefore = plain.requestCount();
+        const std::string target = folder.write("redirect/pkg.zip", "old");
+        auto downloader = std::make_shared<Downloader>(hints(10));
+        Events events;
+        attach(*downloader, events, stage);
+        downloader->createDownloadFileTask(c.url, target, c.name);
+        ASSERT_TRUE(waitForEnds({&events}, 15s));
+        EXPECT_EQ(plain.requestCount() - plainBefore, c.plainRequests);
+        EXPECT_FALSE(exists(target + ".tmp"));
+        if (c.succeed) {
+            EXPECT_EQ(events.successes.size(), 1u);
+            EXPECT_TRUE(events.errors.empty()) << events.errors.front().text;
+            EXPECT_EQ(readFile(target), body);
+            continue;
+        }
+        EXPECT_TRUE(events.successes.empty());
+        ASSERT_EQ(events.errors.size(), 1u);
+        // The kind of failure a refused connection gives, with libcurl's code.
+        EXPECT_EQ(events.errors[0].code, DownloadTask::ERROR_IMPL_INTERNAL);
+        EXPECT_EQ(events.errors[0].internal, c.internal);
+        if (c.internal == 1) {
+            EXPECT_NE(events.errors[0].text.find("refused"), std::string::npos) << events.errors[0].text;
+        }
+        EXPECT_FALSE(events.errors[0].text.empty());
+        EXPECT_EQ(readFile(target), "old");
+    }
+}
+
 // The one real wait for the 10 s stall limit.
 TEST_F(Downloads, TenSecondsWithoutDataFailTheTask)
 {

@@ -163,6 +163,10 @@ TEST_F(Http, OutcomeTable)
     cbtest::Reply moved{302, ""};
     moved.headers = {{"Location", "/ok"}};
     server.route("GET", "/moved", moved);
+    cbtest::Reply toPlain{302, ""};
+    toPlain.headers = {{"Location", plain.url("/leak")}};
+    server.route("GET", "/to-plain", toPlain);
+    plain.route("GET", "/leak", {200, "leaked"});
     cbtest::Reply hang{200, "late"};
     hang.holdBeforeAnswer = 10s;
     server.route("GET", "/hang", hang);
@@ -189,6 +193,7 @@ TEST_F(Http, OutcomeTable)
         {"500", server.url("/fail"), false, 500, "oops", "HTTP status 500"},
         {"404", server.url("/nothing"), false, 404, "", "HTTP status 404"},
         {"redirect is not followed", server.url("/moved"), false, 302, "", "HTTP status 302"},
+        {"redirect to plain http is not followed", server.url("/to-plain"), false, 302, "", "HTTP status 302"},
         {"plain http", plain.url("/ok"), true, 200, "plain", ""},
         {"refused connection", refusing.url("/ok"), false, -1, "", ""},
         {"unknown host", "https://nohost.invalid/ok", false, -1, "", ""},
@@ -220,6 +225,7 @@ TEST_F(Http, OutcomeTable)
             EXPECT_FALSE(seen[i].error.empty());
         }
     }
+    for (const auto& r : plain.requests()) EXPECT_NE(r.path, "/leak") << "a redirect was followed to plain http";
 }
 
 TEST_F(Http, TlsRefusesUntrustedAndWrongHostCertificates)

@@ -3,6 +3,7 @@
 // documented example.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -387,6 +388,95 @@ TEST_F(LayoutTest, UnusableFilesGiveNullAndALogLine)
     }
 }
 
+// ---- parsed once -------------------------------------------------------------------
+
+// A layout whose text, clip and file size stay the same length in every version,
+// so that only its bytes and its file time tell the versions apart.
+std::string drawerText(const std::string& word, const std::string& clip)
+{
+    return layout::LayoutBuilder(layout::node("Drawer").child(layout::text("Word", word).actionTag(3)))
+        .clip(clip, 0, 30)
+        .posKey(3, 0, 0, 0)
+        .posKey(3, 30, 300, 0)
+        .text();
+}
+
+std::string wordOf(Node* root)
+{
+    auto* word = root ? find<ui::Text>(root, "Word") : nullptr;
+    return word ? word->getString() : std::string("<no tree>");
+}
+
+TEST_F(LayoutTest, AFileIsParsedOnceAndAgainWhenItChanges)
+{
+    namespace fs = std::filesystem;
+    using Clock = fs::file_time_type::clock;
+    const std::string path = folder.write("Drawer.csb", drawerText("one", "Open"));
+    const std::string two = drawerText("two", "Shut");
+    ASSERT_EQ(two.size(), drawerText("one", "Open").size());
+    const auto writeAt = [&](const std::string& text, fs::file_time_type when) {
+        folder.write("Drawer.csb", text);
+        fs::last_write_time(path, when);
+    };
+    const fs::file_time_type anHourAgo = Clock::now() - std::chrono::hours(1);
+    fs::last_write_time(path, anHourAgo);
+
+    Node* first = CSLoader::createNode("Drawer.csb");
+    ASSERT_EQ(wordOf(first), "one");
+    // New bytes under the same size and time: every later load still shows the
+    // first parse, so none of them parsed the file again.
+    writeAt(two, anHourAgo);
+    std::vector<Node*> roots{first};
+    for (int i = 1; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        roots.push_back(CSLoader::createNode("Drawer.csb"));
+        EXPECT_EQ(wordOf(roots.back()), "one");
+        ActionTimeline* t = CSLoader::createTimeline("Drawer.csb");
+        EXPECT_TRUE(t->hasClip("Open"));
+        EXPECT_FALSE(t->hasClip("Shut"));
+    }
+    // Each load built a tree of its own.
+    find<ui::Text>(roots[3], "Word")->setString("own");
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(roots[i], roots[j]);
+        EXPECT_EQ(wordOf(roots[i]), i == 3 ? "own" : "one");
+    }
+
+    struct Step {
+        const char* name;
+        std::string text;
+        fs::file_time_type when;
+        std::string expected;  // the word shown, "<no tree>" for a failed load
+    };
+    const auto later = [&](int seconds) { return anHourAgo + std::chrono::seconds(seconds); };
+    // A file time that is not 2 s old when the file is read, so its grain may hide
+    // a rewrite (a little ahead of the clock here, so that a slow run cannot age it).
+    const fs::file_time_type recent = Clock::now() + std::chrono::seconds(10);
+    const std::vector<Step> steps = {
+        {"a newer file time", two, later(1), "two"},
+        {"broken", std::string(two.size(), '{'), later(2), "<no tree>"},
+        // The failed parse dropped the kept one: the size and time it had read anew.
+        {"good again at the kept size and time", drawerText("old", "Open"), later(1), "old"},
+        {"a recent write", drawerText("six", "Open"), recent, "six"},
+        // Same size, same time: the bytes decide.
+        {"rewritten at once", drawerText("ten", "Open"), recent, "ten"},
+        {"unchanged since", drawerText("ten", "Open"), recent, "ten"},
+        {"settled again", drawerText("old", "Open"), later(3), "old"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        writeAt(step.text, step.when);
+        EXPECT_EQ(wordOf(CSLoader::createNode("Drawer.csb")), step.expected);
+    }
+
+    // Dropped kept parses are read again.
+    writeAt(two, later(3));
+    EXPECT_EQ(wordOf(CSLoader::createNode("Drawer.csb")), "old");
+    CSLoader::purgeCache();
+    EXPECT_EQ(wordOf(CSLoader::createNode("Drawer.csb")), "two");
+}
+
 TEST_F(LayoutTest, CorpusOfTheFuzzerLoadsWithoutHarm)
 {
     std::size_t files = 0;
@@ -416,6 +506,8 @@ struct TimelineTest : LayoutTest {
     Node* close = nullptr;
     Node* other = nullptr;
     int calls = 0;
+    // Started timelines stay inspectable after they leave their node.
+    Vector<ActionTimeline*> started;
 
     TimelineTest()
     {
@@ -449,6 +541,7 @@ struct TimelineTest : LayoutTest {
     ActionTimeline* start(const std::string& clip)
     {
         auto* t = CSLoader::createTimeline("TabLayer.csb");
+        started.pushBack(t);
         board->runAction(t);
         t->play(clip, false);
         t->setLastFrameCallFunc([this] { ++calls; });
@@ -461,6 +554,7 @@ TEST_F(TimelineTest, ClipAnimatesTheSubtreeAndEndsOnItsLastFrame)
     ActionTimeline* t = start("SetOpen");
     EXPECT_EQ(board->getPosition(), Vec2(640, -200));  // the start frame at once
     EXPECT_EQ(board->getOpacity(), 0);
+    EXPECT_EQ(t->getBoundTrackCount(), 4u);
 
     stage.advance(14 * kFrame);
     EXPECT_FALSE(close->isVisible());
@@ -478,13 +572,14 @@ TEST_F(TimelineTest, ClipAnimatesTheSubtreeAndEndsOnItsLastFrame)
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(t->isPlaying());
     EXPECT_EQ(t->getCurrentFrame(), 30);
+    // Ended: it left the node at that tick.
+    EXPECT_EQ(stage.actionCount(board), 0u);
 
     stage.advance(1.f);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(board->getPosition(), Vec2(640, 360));
     // Outside the target's subtree: untouched.
     EXPECT_EQ(other->getPosition(), Vec2::ZERO);
-    EXPECT_EQ(t->getBoundTrackCount(), 4u);
 }
 
 TEST_F(TimelineTest, UnknownClipDoesNothingAndNeverCallsBack)
@@ -498,6 +593,70 @@ TEST_F(TimelineTest, UnknownClipDoesNothingAndNeverCallsBack)
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(t->isPlaying());
     EXPECT_TRUE(log.contains("NoSuchClip"));
+    // Nothing to play: it left the node.
+    EXPECT_EQ(stage.actionCount(board), 0u);
+}
+
+// A drawer opened again and again leaves no timeline behind: each leaves the node
+// at its end.
+TEST_F(TimelineTest, ADrawerOpenedTwentyTimesKeepsNoEndedTimeline)
+{
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        start(i % 2 ? "SetClose" : "SetOpen");
+        stage.advance(10 * kFrame);
+        EXPECT_EQ(stage.actionCount(board), 1u);
+        stage.advance(20 * kFrame);
+        EXPECT_EQ(calls, i + 1);
+        EXPECT_EQ(stage.actionCount(board), 0u);
+        EXPECT_EQ(board->getPositionY(), i % 2 ? -200.f : 360.f);
+    }
+}
+
+// What keeps a timeline on its node, and what ends it.
+TEST_F(TimelineTest, OnlyAnEndedPlayLeavesTheNode)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ActionTimeline*)> use;  // on a fresh timeline running on the board
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"never played", [](ActionTimeline*) {}, true},
+        {"looping", [](ActionTimeline* t) { t->play("SetOpen", true); }, true},
+        {"paused at a frame", [](ActionTimeline* t) { t->gotoFrameAndPause(12); }, true},
+        {"paused while playing",
+         [](ActionTimeline* t) {
+             t->play("SetOpen", false);
+             t->pause();
+         },
+         true},
+        {"played again from its end",
+         [](ActionTimeline* t) {
+             t->play("SetOpen", false);
+             t->setLastFrameCallFunc([t] { t->play("SetOpen", true); });
+         },
+         true},
+        {"played to its end", [](ActionTimeline* t) { t->play("SetOpen", false); }, false},
+        {"unknown clip", [](ActionTimeline* t) { t->play("NoSuchClip", false); }, false},
+        {"paused at its end",
+         [](ActionTimeline* t) {
+             t->play("SetOpen", false);
+             t->setLastFrameCallFunc([t] { t->gotoFrameAndPause(0); });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->stopAllActions();
+        ActionTimeline* t = CSLoader::createTimeline("TabLayer.csb");
+        started.pushBack(t);
+        board->runAction(t);
+        c.use(t);
+        stage.advance(2.f);
+        EXPECT_EQ(stage.actionCount(board), c.stays ? 1u : 0u);
+        EXPECT_EQ(t->getTarget() == board, c.stays);
+    }
 }
 
 TEST_F(TimelineTest, LaterTimelineWinsOnPosition)

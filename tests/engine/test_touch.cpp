@@ -1,4 +1,10 @@
 // Touch dispatch: order, claiming, swallowing, re-entrancy and the single pointer.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/Stage.h"
@@ -214,6 +220,98 @@ TEST_F(TouchTest, FixedPriorityListenersComeBeforeAndAfterTheSceneGraph)
     stage.tap(Vec2(1, 1));
     EXPECT_EQ(calls, (std::vector<std::string>{"fixed-7", "fixed-1", "n:began", "fixed5"}));
     for (auto* l : {p5, m1, m7}) dispatcher->removeEventListener(l);
+}
+
+// Many listeners, many removals (enough to close the dispatcher's holes several
+// times) and registrations after them: the order stays the reverse draw order,
+// the listeners of one node in registration order, as a plain sort of the
+// listeners by draw order gives it.
+TEST_F(TouchTest, ManyListenersKeepTheirOrderThroughRemovalsAndNewRegistrations)
+{
+    Node* panel = box(scene, "panel", 1);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 300; ++i) {
+        // Some in a panel, some with negative z, some sharing a z.
+        nodes.push_back(box(i % 3 == 0 ? panel : scene, "n" + std::to_string(i), i % 5 - 2));
+    }
+    struct Registered {
+        std::string label;
+        Node* node;
+        EventListenerTouchOneByOne* listener;
+    };
+    std::vector<Registered> registered;
+    auto add = [&](Node* node, const std::string& label) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this, label](Touch*, Event*) {
+            calls.push_back(label);
+            return false;
+        };
+        dispatcher->addEventListenerWithSceneGraphPriority(l, node);
+        registered.push_back({label, node, l});
+    };
+    for (int i = 0; i < 300; ++i) add(nodes[i], "n" + std::to_string(i));
+    for (int i = 0; i < 300; i += 10) add(nodes[i], "n" + std::to_string(i) + "+");
+
+    // The expected order: draw order walked here, then a stable sort, top first.
+    auto expected = [&] {
+        std::map<const Node*, int> order;
+        int counter = 0;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            const auto& children = n->getChildren();
+            std::size_t i = 0;
+            for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) walk(children.at(i));
+            order[n] = counter++;
+            for (; i < children.size(); ++i) walk(children.at(i));
+        };
+        walk(scene);
+        std::vector<const Registered*> asked;
+        for (const Registered& r : registered) {
+            if (r.listener->isRegistered() && !r.listener->isPaused() && order.count(r.node)) asked.push_back(&r);
+        }
+        std::stable_sort(asked.begin(), asked.end(),
+                         [&](const Registered* a, const Registered* b) { return order[a->node] > order[b->node]; });
+        std::vector<std::string> labels;
+        for (const Registered* r : asked) labels.push_back(r->label);
+        return labels;
+    };
+    auto check = [&](const char* when, std::size_t count) {
+        SCOPED_TRACE(when);
+        calls.clear();
+        stage.tap(Vec2(5, 5));
+        EXPECT_EQ(calls, expected());
+        EXPECT_EQ(dispatcher->getListenerCount(), count);
+    };
+    check("all registered", 330);
+
+    // Every odd node's listeners go, in registration order, then every fourth of the rest.
+    for (int i = 1; i < 300; i += 2) dispatcher->removeEventListenersForTarget(nodes[i]);
+    for (int i = 0; i < 300; i += 4) dispatcher->removeEventListener(registered[i].listener);
+    check("after removals", 330 - 150 - 75);
+
+    // New listeners come after the older ones of their node.
+    add(nodes[8], "n8 new");
+    add(nodes[1], "n1 new");
+    add(nodes[10], "n10 new");
+    check("after new registrations", 330 - 150 - 75 + 3);
+    std::vector<std::string> onTen;
+    for (EventListener* l : dispatcher->getListenersForTarget(nodes[10])) {
+        for (const Registered& r : registered)
+            if (r.listener == l) onTen.push_back(r.label);
+    }
+    EXPECT_EQ(onTen, (std::vector<std::string>{"n10", "n10+", "n10 new"}));
+
+    // A paused subtree is skipped, a resumed one is back in its place; a node off
+    // the scene is not asked.
+    dispatcher->pauseEventListenersForTarget(panel, true);
+    check("panel paused", 330 - 150 - 75 + 3);
+    dispatcher->resumeEventListenersForTarget(panel, true);
+    RefGuard keep(nodes[2]);
+    nodes[2]->removeFromParentAndCleanup(false);
+    check("panel resumed, n2 off the scene", 330 - 150 - 75 + 3);
+
+    dispatcher->removeAllEventListeners();
+    EXPECT_EQ(dispatcher->getListenerCount(), 0u);
+    for (const Registered& r : registered) EXPECT_FALSE(r.listener->isRegistered());
 }
 
 } // namespace
