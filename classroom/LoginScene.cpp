@@ -23,6 +23,9 @@ constexpr int kLogoZOrder = 105;
 constexpr int kAboutScaleTag = 5101;
 constexpr float kAboutScaleTime = 0.25f;
 constexpr float kBlinkTime = 0.5f;
+// The cursor is a strip this wide cut from its image; the fields keep room for it
+// after their text.
+constexpr float kCursorWidth = 2.f;
 
 const char kConfigs[] = "Configs.plist";
 const char kClickSound[] = "ClickNormal.mp3";
@@ -101,6 +104,7 @@ void LoginScene::initUI()
     // The typed password is only ever drawn masked.
     passwordField->setPasswordEnabled(true);
     for (ui::TextField* field : {userNameField, passwordField}) {
+        field->setCursorRoom(kCursorWidth);
         field->setTouchEnabled(true);
         field->setLocalZOrder(kFieldZOrder);
         field->addEventListener(
@@ -167,14 +171,11 @@ void LoginScene::onCloseBtn()
     aboutOpen = false;
 }
 
-float LoginScene::measureText(ui::TextField* field)
+Vec2 LoginScene::cursorPosition(ui::TextField* field)
 {
-    // What the field draws: the password field's masks, not the typed text.
-    if (!field || field->getString().empty()) return 0.f;
-    const std::string shown = field->isPasswordEnabled() ? field->getDisplayedString() : field->getString();
-    Label* label = Label::createWithTTF(shown, field->getFontName(), field->getFontSize(), Size::ZERO,
-                                        TextHAlignment::LEFT, TextVAlignment::TOP);
-    return label ? label->getContentSize().width : 0.f;
+    // After what the field draws (the password field's masks, a long text's
+    // scrolled end), measured from the field's own position.
+    return Vec2(field->getPositionX() + field->getCursorX(), field->getPositionY());
 }
 
 void LoginScene::onTextFieldEvent(Ref* sender, ui::TextField::EventType type)
@@ -183,10 +184,9 @@ void LoginScene::onTextFieldEvent(Ref* sender, ui::TextField::EventType type)
     if (!field) return;
     switch (type) {
     case ui::TextField::EventType::ATTACH_WITH_IME: {
-        const float width = measureText(field);
         if (!cursor) {
             const float height = static_cast<float>(static_cast<int>(field->getContentSize().height));
-            cursor = Sprite::create("Common/Image_Cursor.png", Rect(0, 0, 2, height));
+            cursor = Sprite::create("Common/Image_Cursor.png", Rect(0, 0, kCursorWidth, height));
             if (cursor) {
                 cursor->setAnchorPoint(Vec2(0.f, 0.5f));
                 addChild(cursor);
@@ -198,7 +198,7 @@ void LoginScene::onTextFieldEvent(Ref* sender, ui::TextField::EventType type)
         }
         if (cursor) {
             cursor->setVisible(true);
-            cursor->setPosition(Vec2(field->getPositionX() + width, field->getPositionY()));
+            cursor->setPosition(cursorPosition(field));
         }
         openKeyboard(field);
         break;
@@ -216,7 +216,7 @@ void LoginScene::onTextFieldEvent(Ref* sender, ui::TextField::EventType type)
 void LoginScene::updateCursor(ui::TextField* field)
 {
     if (!cursor || !field) return;
-    cursor->setPosition(Vec2(field->getPositionX() + measureText(field), field->getPositionY()));
+    cursor->setPosition(cursorPosition(field));
 }
 
 void LoginScene::openKeyboard(ui::TextField* field)

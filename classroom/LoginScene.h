@@ -26,7 +26,8 @@ public:
     void onTextFieldEvent(cocos2d::Ref* sender, cocos2d::ui::TextField::EventType type);
     // Replaces any open keyboard by a new closable one bound to the field.
     void openKeyboard(cocos2d::ui::TextField* field);
-    // Places the cursor after the field's text.
+    // Places the cursor after the text the field shows (inside the field once a
+    // long text scrolls).
     void updateCursor(cocos2d::ui::TextField* field);
 
     // The keyboard's callbacks, bound to one field.
@@ -67,6 +68,6 @@ public:
 
 protected:
     LoginScene() = default;
-    // Width of the field's text in its font, as a label would draw it.
-    static float measureText(cocos2d::ui::TextField* field);
+    // Where the cursor goes for the field: after the text the field shows.
+    static cocos2d::Vec2 cursorPosition(cocos2d::ui::TextField* field);
 };

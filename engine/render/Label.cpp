@@ -308,11 +308,46 @@ int wrappedAlign(TextHAlignment h)
     return TTF_WRAPPED_ALIGN_LEFT;
 }
 
-int textWidth(TTF_Font* font, const std::string& s)
+int textWidth(TTF_Font* font, const char* s)
 {
     int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    if (!*s || TTF_SizeUTF8(font, s, &w, &h) != 0) return 0;
     return w;
+}
+
+int textWidth(TTF_Font* font, const std::string& s)
+{
+    return textWidth(font, s.c_str());
+}
+
+// A single line in a box shows the end of its text, so of a text too long to lay
+// out the last part is kept. Cleaning can turn one byte into four, hence the quarter.
+std::string tailToLayOut(const std::string& text)
+{
+    constexpr std::size_t keep = kMaxTextBytes / 4;
+    if (text.size() <= keep) return text;
+    std::size_t start = text.size() - keep;
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+    return text.substr(start);
+}
+
+// The shortest end of a line that is at least `width` pixels wide (the whole line
+// when it is not wider), found by halving over the character starts.
+std::string tailCovering(TTF_Font* font, const std::string& line, int width)
+{
+    if (textWidth(font, line) <= width) return line;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    // The end from starts[lo] is wide enough; none from past starts[hi] is.
+    std::size_t lo = 0, hi = starts.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (textWidth(font, line.c_str() + starts[mid]) >= width) lo = mid;
+        else hi = mid - 1;
+    }
+    return line.substr(starts[lo]);
 }
 
 // Shortens a line until it renders within maxWidth pixels.
@@ -518,9 +553,16 @@ void Label::setVerticalAlignment(TextVAlignment v)
     setAlignment(_hAlign, v);
 }
 
+void Label::setSingleLine(bool singleLine)
+{
+    if (singleLine == _singleLine) return;
+    _singleLine = singleLine;
+    markDirty();
+}
+
 bool Label::usesWrappedRenderer() const
 {
-    return _dimensions.width > 0.f || _text.find_first_of("\r\n") != std::string::npos;
+    return !_singleLine && (_dimensions.width > 0.f || _text.find_first_of("\r\n") != std::string::npos);
 }
 
 void Label::markDirty()
@@ -548,6 +590,13 @@ Size Label::getTextSize()
     return _textSize;
 }
 
+Rect Label::getTextRect()
+{
+    refreshIfNeeded();
+    const Vec2 origin = textOrigin();
+    return Rect(origin.x, origin.y, _textSize.width, _textSize.height);
+}
+
 void Label::render()
 {
     _dirty = false;
@@ -559,12 +608,16 @@ void Label::render()
     const int pixelSize = pixelSizeFor(_fontSize, f);
     TTF_Font* font = acquireFont(_fontFile, pixelSize, _resolvedFont);
     bool cut = false;
-    std::string text = font ? cleanText(_text, cut) : std::string();
+    const bool boxedLine = _singleLine && _dimensions.width > 0.f;
+    std::string text = font ? cleanText(boxedLine ? tailToLayOut(_text) : _text, cut) : std::string();
+    if (_singleLine) std::replace(text.begin(), text.end(), '\n', ' ');
     if (font && !text.empty()) {
-        const int wrapPx =
+        const int boxPx =
             _dimensions.width > 0.f
                 ? std::max(1, static_cast<int>(std::lround(std::min(_dimensions.width * f, float(kMaxSide)))))
                 : 0;
+        const int wrapPx = _singleLine ? 0 : boxPx;
+        if (boxedLine) text = tailCovering(font, text, boxPx);
         text = fitToTexture(font, text, wrapPx, cut);
         if (cut) log("Label: a text of %zu bytes is too large to draw and is cut short", _text.size());
         const SDL_Color white{255, 255, 255, 255};
@@ -604,7 +657,38 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t)
                         mul(_textColor.a, opacity));
     if (color.a == 0) return;
 
-    // The text's place inside the content box, on whole pixels so it stays sharp.
+    const Vec2 origin = textOrigin();
+    float x0 = origin.x, y0 = origin.y, x1 = x0 + _textSize.width, y1 = y0 + _textSize.height;
+    float u0 = 0.f, u1 = 1.f, vBottom = 1.f, vTop = 0.f;
+    if (_singleLine) {
+        // Only the part inside the box is drawn: the quad is cut to it, and its
+        // texture coordinates with it.
+        const float cx0 = std::max(x0, 0.f), cx1 = std::min(x1, _contentSize.width);
+        const float cy0 = std::max(y0, 0.f), cy1 = std::min(y1, _contentSize.height);
+        if (cx0 >= cx1 || cy0 >= cy1) return;
+        u0 = (cx0 - x0) / _textSize.width;
+        u1 = (cx1 - x0) / _textSize.width;
+        vBottom = 1.f - (cy0 - y0) / _textSize.height;
+        vTop = 1.f - (cy1 - y0) / _textSize.height;
+        x0 = cx0, x1 = cx1, y0 = cy0, y1 = cy1;
+    }
+    // Text that fits inside the box can be culled with it; text spilling out is
+    // left to the renderer's own clipping.
+    if (x0 >= 0.f && y0 >= 0.f && x1 <= _contentSize.width && y1 <= _contentSize.height &&
+        !renderer->checkVisibility(transform, _contentSize)) {
+        return;
+    }
+    V3F_C4B_T2F quad[4];
+    quad[0] = V3F_C4B_T2F{Vec3(x0, y0, 0.f), color, Tex2F(u0, vBottom)};
+    quad[1] = V3F_C4B_T2F{Vec3(x1, y0, 0.f), color, Tex2F(u1, vBottom)};
+    quad[2] = V3F_C4B_T2F{Vec3(x0, y1, 0.f), color, Tex2F(u0, vTop)};
+    quad[3] = V3F_C4B_T2F{Vec3(x1, y1, 0.f), color, Tex2F(u1, vTop)};
+    renderer->drawQuad(_texture, quad, transform, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+}
+
+Vec2 Label::textOrigin() const
+{
+    // On whole pixels, so the text stays sharp.
     const float f = _renderedScale;
     const auto snap = [f](float units) { return std::round(units * f) / f; };
     float x = 0.f, y = 0.f;
@@ -620,19 +704,9 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t)
     case TextVAlignment::CENTER: y = snap(spareH / 2.f); break;
     case TextVAlignment::BOTTOM: break;
     }
-    const float x1 = x + _textSize.width, y1 = y + _textSize.height;
-    // Text that fits inside the box can be culled with it; text spilling out is
-    // left to the renderer's own clipping.
-    if (x >= 0.f && y >= 0.f && x1 <= _contentSize.width && y1 <= _contentSize.height &&
-        !renderer->checkVisibility(transform, _contentSize)) {
-        return;
-    }
-    V3F_C4B_T2F quad[4];
-    quad[0] = V3F_C4B_T2F{Vec3(x, y, 0.f), color, Tex2F(0.f, 1.f)};
-    quad[1] = V3F_C4B_T2F{Vec3(x1, y, 0.f), color, Tex2F(1.f, 1.f)};
-    quad[2] = V3F_C4B_T2F{Vec3(x, y1, 0.f), color, Tex2F(0.f, 0.f)};
-    quad[3] = V3F_C4B_T2F{Vec3(x1, y1, 0.f), color, Tex2F(1.f, 0.f)};
-    renderer->drawQuad(_texture, quad, transform, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    // A single line wider than its box shows its end at the box's right edge.
+    if (_singleLine && spareW < 0.f) x = snap(spareW);
+    return Vec2(x, y);
 }
 
 void Label::setDefaultFontFile(const std::string& path)

@@ -43,11 +43,20 @@ public:
     void setVerticalAlignment(TextVAlignment v);
     TextHAlignment getHorizontalAlignment() const { return _hAlign; }
     TextVAlignment getVerticalAlignment() const { return _vAlign; }
+    // One line in a box, as a text entry shows it: never wrapped, line breaks show
+    // as spaces, and nothing is drawn outside the content box. Text wider than a
+    // set width shows its end at the box's right edge and is cut off at its left
+    // edge (only that end is rendered, however long the text).
+    void setSingleLine(bool singleLine);
+    bool isSingleLine() const { return _singleLine; }
 
     // The rendered text (null for ""), for drawing and inspection.
     Texture2D* getRenderedTexture();
     // Size of the rendered text in design units.
     Size getTextSize();
+    // Where the rendered text lies inside the content box (design units), before a
+    // single line is clipped to the box.
+    Rect getTextRect();
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -67,6 +76,8 @@ protected:
     void refreshIfNeeded();
     void render();
     bool usesWrappedRenderer() const;
+    // The rendered text's lower-left corner inside the content box, on whole pixels.
+    Vec2 textOrigin() const;
 
     std::string _text;
     std::string _fontFile;
@@ -79,6 +90,7 @@ protected:
     Texture2D* _texture = nullptr;
     Size _textSize;
     bool _dirty = true;
+    bool _singleLine = false;
     // The content scale factor the texture was rendered at.
     float _renderedScale = 1.f;
 };

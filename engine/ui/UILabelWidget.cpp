@@ -93,8 +93,21 @@ void LabelWidget::onSizeChanged()
     // Laid out inside the set area when adaptation is off; with it on, a size set in
     // code holds (the text is centred in it) until the next text change.
     if (_label && !_ignoreSize && !_settingNaturalSize) {
-        _label->setDimensions(_contentSize.width, _contentSize.height);
+        const Size box = labelBox().size;
+        _label->setDimensions(box.width, box.height);
     }
+}
+
+Rect LabelWidget::labelBox() const
+{
+    return Rect(Vec2::ZERO, _contentSize);
+}
+
+Vec2 LabelWidget::labelOrigin() const
+{
+    const Rect box = labelBox();
+    const Size ls = _label->getContentSize();
+    return Vec2(box.origin.x + (box.size.width - ls.width) / 2.f, box.origin.y + (box.size.height - ls.height) / 2.f);
 }
 
 void LabelWidget::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
@@ -102,9 +115,8 @@ void LabelWidget::draw(Renderer* renderer, const Mat4& transform, uint32_t flags
     if (!renderer || _label->getString().empty()) return;
     _label->setColor(getDisplayedColor());
     _label->setOpacity(getDisplayedOpacity());
-    const Size ls = _label->getContentSize();
-    const Mat4 offset = Mat4::translation((_contentSize.width - ls.width) / 2.f, (_contentSize.height - ls.height) / 2.f);
-    _label->draw(renderer, transform * offset, flags);
+    const Vec2 origin = labelOrigin();
+    _label->draw(renderer, transform * Mat4::translation(origin.x, origin.y), flags);
 }
 
 void LabelWidget::copyLabelLook(const LabelWidget& other)

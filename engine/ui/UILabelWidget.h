@@ -45,6 +45,12 @@ protected:
     // Natural size with adaptation on, laid out inside the content size otherwise.
     void fitLabel();
     void onSizeChanged() override;
+    // The part of the content box the label is laid out in with adaptation off:
+    // the whole box unless the widget keeps room of its own.
+    virtual Rect labelBox() const;
+    // The lower-left corner of the label's content box in the widget: centred in
+    // labelBox().
+    Vec2 labelOrigin() const;
     // Font, size, colour and alignment of another widget of the same family.
     void copyLabelLook(const LabelWidget& other);
 

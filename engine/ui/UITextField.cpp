@@ -1,5 +1,6 @@
 #include "ui/UITextField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/TextInput.h"
@@ -49,6 +50,7 @@ TextField* TextField::create(const std::string& placeholder, const std::string& 
 bool TextField::init()
 {
     if (!Widget::init() || !initLabel()) return false;
+    _label->setSingleLine(true);
     updateLabel();
     return true;
 }
@@ -115,6 +117,35 @@ void TextField::setTextAreaSize(const Size& size)
 {
     _ignoreSize = false;
     setContentSize(size);
+}
+
+void TextField::setCursorRoom(float width)
+{
+    _cursorRoom = std::isfinite(width) ? std::max(width, 0.f) : 0.f;
+    fitLabel();
+}
+
+Rect TextField::labelBox() const
+{
+    // A field too narrow for the room lays its text over the whole width.
+    if (_ignoreSize || _contentSize.width <= _cursorRoom) return LabelWidget::labelBox();
+    return Rect(0.f, 0.f, _contentSize.width - _cursorRoom, _contentSize.height);
+}
+
+float TextField::getCursorX() const
+{
+    const Rect box = labelBox();
+    if (_text.empty()) {
+        // The placeholder's extent says nothing about where typing starts.
+        switch (_hAlign) {
+        case TextHAlignment::CENTER: return box.getMidX();
+        case TextHAlignment::RIGHT: return box.getMaxX();
+        case TextHAlignment::LEFT: break;
+        }
+        return box.getMinX();
+    }
+    // Rounding to whole pixels must not carry the end past the box.
+    return std::min(labelOrigin().x + _label->getTextRect().getMaxX(), box.getMaxX());
 }
 
 void TextField::updateLabel()
@@ -275,6 +306,7 @@ void TextField::copySpecialProperties(Widget* model)
     _passwordStyle = other->_passwordStyle;
     _maxLengthEnabled = other->_maxLengthEnabled;
     _maxLength = other->_maxLength;
+    _cursorRoom = other->_cursorRoom;
     _text = other->_text;
     updateLabel();
 }

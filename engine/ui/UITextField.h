@@ -1,5 +1,7 @@
 // A one-line text entry: attaches to the physical keyboard when touched and takes
-// the typed text and Backspace while attached.
+// the typed text and Backspace while attached. The text is never wrapped: in a
+// field of a set size, text wider than the field scrolls so that its end (where
+// typing goes on) stays in view, and nothing is drawn outside the field.
 #pragma once
 
 #include <functional>
@@ -48,6 +50,15 @@ public:
     // The area the text is laid out in; switches adaptation off.
     void setTextAreaSize(const Size& size);
     void setTouchSize(const Size& size) { setTextAreaSize(size); }
+    // Room kept free after the text, in a field of a set size, for a cursor drawn
+    // there (design units, 0 by default): the text is laid out in the field's
+    // width less the room, so it scrolls before it would run into the room.
+    void setCursorRoom(float width);
+    float getCursorRoom() const { return _cursorRoom; }
+    // Where a cursor after the text goes, in the field's own coordinates: the end
+    // of the shown text (the masks in password mode), which stays inside the field
+    // once the text scrolls; where the text starts while there is none.
+    float getCursorX() const;
 
     // ---- password and length ----
     void setPasswordEnabled(bool enabled);
@@ -93,6 +104,7 @@ protected:
     void releaseKeyboard();
     // The shown string (text, masks or placeholder) and its colour, then the fit.
     void updateLabel() override;
+    Rect labelBox() const override;
     void applyTextColor() override { updateLabel(); }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
@@ -105,6 +117,7 @@ protected:
     std::string _passwordStyle = "*";
     bool _maxLengthEnabled = false;
     int _maxLength = 0;
+    float _cursorRoom = 0.f;
 };
 
 } // namespace ui

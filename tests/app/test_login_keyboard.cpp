@@ -1,9 +1,11 @@
 // The login screen and its on-screen keyboard: building the screen, typing with
 // the keys and the physical keyboard, the cursor, the about panel, the entry
 // animations, the login check (plain and hashed password) and what a passed
-// check hands to the by-name switch.
+// check hands to the by-name switch, and long texts kept inside the shipped
+// screen's fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@
 #include "classroom/PasswordHash.h"
 #include "editor/CSLoader.h"
 #include "editor/LayoutBuilder.h"
+#include "render/Screenshot.h"
 #include "support/Images.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
@@ -630,29 +633,35 @@ TEST_F(LoginTest, ALayoutWithoutItsFieldsGivesNoScreen)
     EXPECT_EQ(LoginScene::create(), nullptr);
 }
 
-// The shipped layouts and configuration: the demo login typed on the on-screen
-// keyboard passes.
-TEST(LoginShippedTest, TheDemoLoginTypedOnTheShippedKeyboardPasses)
-{
-    const std::string res = CLASSBRIDGE_SOURCE_DIR "/res/";
-    if (!FileUtils::getInstance()->isFileExist(res + "csb/LoginScene.csb") ||
-        !FileUtils::getInstance()->isFileExist(res + "csb/KeyBordLayer.csb"))
-        GTEST_SKIP() << "the shipped layouts are not there yet";
-    Stage stage;
-    ProgramFolder folder;
-    NullAudio audio;
-    folder.setSearchPaths({res + "Plist/", res + "csb/", res, res + "sound/", res + "anim/"});
-    AudioManager::getInstance()->stopMusic();
-    SwitchCapture capture;
-    LoginScene* screen = LoginScene::create();
-    ASSERT_NE(screen, nullptr);
-    stage.run(screen);
-    Director::getInstance()->getTextureCache()->setManualAsyncLoading(true);
-    ASSERT_TRUE(stage.runUntil(preloadDone));
+// ---- the shipped screen -------------------------------------------------------------
 
-    auto type = [&](const std::string& text) {
+namespace {
+
+// The program's own layouts, configuration and art.
+class ShippedLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string res = CLASSBRIDGE_SOURCE_DIR "/res/";
+        if (!FileUtils::getInstance()->isFileExist(res + "csb/LoginScene.csb") ||
+            !FileUtils::getInstance()->isFileExist(res + "csb/KeyBordLayer.csb"))
+            GTEST_SKIP() << "the shipped layouts are not there yet";
+        folder.setSearchPaths({res + "Plist/", res + "csb/", res, res + "sound/", res + "anim/"});
+        AudioManager::getInstance()->stopMusic();
+        screen = LoginScene::create();
+        ASSERT_NE(screen, nullptr);
+        stage.run(screen);
+        Director::getInstance()->getTextureCache()->setManualAsyncLoading(true);
+        ASSERT_TRUE(stage.runUntil(preloadDone));
+    }
+    void TearDown() override { Director::getInstance()->getTextureCache()->setManualAsyncLoading(false); }
+
+    Node* keyboard() const { return screen->rootNode->getChildByTag(KeyBordLayer::kTag); }
+    // Taps, for each character, the key of the open keyboard that shows it.
+    void type(const std::string& text)
+    {
         for (char c : text) {
-            Node* kb = screen->rootNode->getChildByTag(KeyBordLayer::kTag);
+            Node* kb = keyboard();
             ASSERT_NE(kb, nullptr);
             Node* found = nullptr;
             for (int i = 1; !found; ++i) {
@@ -664,11 +673,50 @@ TEST(LoginShippedTest, TheDemoLoginTypedOnTheShippedKeyboardPasses)
             ASSERT_NE(found, nullptr) << c;
             stage.tapNode(found);
         }
-    };
+    }
+
+    Stage stage;
+    ProgramFolder folder;
+    NullAudio audio;
+    LoginScene* screen = nullptr;
+};
+
+// The pixels in which two pictures of the design size differ, as boxes of one
+// design unit (the picture's rows run top down, the design's y up).
+std::vector<Rect> changedPixels(const Picture& a, const Picture& b)
+{
+    std::vector<Rect> out;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) != b.at(x, y)) out.emplace_back(float(x), float(a.height - 1 - y), 1.f, 1.f);
+        }
+    }
+    return out;
+}
+
+bool inside(const Rect& pixel, const Rect& box)
+{
+    return pixel.getMinX() >= box.getMinX() && pixel.getMaxX() <= box.getMaxX() && pixel.getMinY() >= box.getMinY() &&
+           pixel.getMaxY() <= box.getMaxY();
+}
+
+float rightmost(const std::vector<Rect>& pixels)
+{
+    float x = -1.f;
+    for (const Rect& p : pixels) x = std::max(x, p.getMaxX());
+    return x;
+}
+
+} // namespace
+
+// The demo login typed on the on-screen keyboard passes.
+TEST_F(ShippedLoginTest, TheDemoLoginTypedOnTheShippedKeyboardPasses)
+{
+    SwitchCapture capture;
     stage.tapNode("UserName");
     // Every key can be touched: none lies under the fields and buttons drawn above
     // the keyboard.
-    Node* keys = screen->rootNode->getChildByTag(KeyBordLayer::kTag);
+    Node* keys = keyboard();
     ASSERT_NE(keys, nullptr);
     for (int i = 1;; ++i) {
         Node* key = seekWidgetByName(keys, "KeyBtn" + std::to_string(i));
@@ -686,5 +734,79 @@ TEST(LoginShippedTest, TheDemoLoginTypedOnTheShippedKeyboardPasses)
     stage.advance(0.5f);
     EXPECT_EQ(capture.calls, 1);
     EXPECT_EQ(capture.nextProcedure, "GradeScene");
-    Director::getInstance()->getTextureCache()->setManualAsyncLoading(false);
+}
+
+// The longest texts the fields take, typed on the keys, on a physical keyboard or
+// handed over at once: every pixel of the text and of the cursor lies inside the
+// field's box, and the end of the text stays in view next to the cursor.
+TEST_F(ShippedLoginTest, LongTextsAndTheCursorStayInsideTheFields)
+{
+    enum class How { Keys, Physical, AllAtOnce };
+    struct Case {
+        const char* what;
+        const char* field;
+        How how;
+        std::string typed;
+        std::string kept;
+    };
+    const std::string name24 = "wmwmwmwmwmwmwmwmwmwmwmwm";
+    const std::string password24 = "120934856712093485671209";
+    const Case cases[] = {
+        {"a short name", "UserName", How::Keys, "teacher", "teacher"},
+        {"a 24-character name and one more", "UserName", How::Keys, name24 + "w", name24},
+        {"a 24-character name on a physical keyboard", "UserName", How::Physical, name24, name24},
+        {"10 000 characters at once", "UserName", How::AllAtOnce, std::string(10000, 'm'), std::string(24, 'm')},
+        {"a 24-character password", "PassWord", How::Keys, password24, password24},
+        {"a 24-character password on a physical keyboard", "PassWord", How::Physical, password24, password24},
+    };
+    const float room = 2.f;  // the cursor's width
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* field = dynamic_cast<ui::TextField*>(seekWidgetByName(screen->rootNode, c.field));
+        ASSERT_NE(field, nullptr);
+        stage.tapNode(field);
+        screen->onKeyboardClear(field);
+        switch (c.how) {
+        case How::Keys: type(c.typed); break;
+        case How::Physical: ui::TextField::typeText(c.typed); break;
+        case How::AllAtOnce: screen->onKeyboardInput(c.typed, field); break;
+        }
+        ASSERT_EQ(field->getString(), c.kept);
+        const Rect box = worldBox(field);
+        ASSERT_NE(screen->cursor, nullptr);
+        ASSERT_TRUE(screen->cursor->isVisible());
+
+        // Three pictures of the same moment: all, without the cursor, without the
+        // field; the differences are what the cursor and the field draw.
+        screen->cursor->setOpacity(255);  // whatever the blink's phase
+        const Picture all = Screenshot::renderRunningScene();
+        ASSERT_EQ(all.width, 1280);
+        ASSERT_EQ(all.height, 720);
+        screen->cursor->setVisible(false);
+        const Picture noCursor = Screenshot::renderRunningScene();
+        field->setVisible(false);
+        const Picture bare = Screenshot::renderRunningScene();
+        field->setVisible(true);
+        screen->cursor->setVisible(true);
+        const std::vector<Rect> cursorPixels = changedPixels(all, noCursor);
+        const std::vector<Rect> textPixels = changedPixels(noCursor, bare);
+        ASSERT_FALSE(cursorPixels.empty());
+        ASSERT_FALSE(textPixels.empty());
+        for (const Rect& p : cursorPixels) ASSERT_TRUE(inside(p, box)) << "cursor at " << p.origin.x << ", " << p.origin.y;
+        for (const Rect& p : textPixels) ASSERT_TRUE(inside(p, box)) << "text at " << p.origin.x << ", " << p.origin.y;
+
+        // The cursor follows the shown text: right after it, never past the box.
+        const Rect cursorBox = worldBox(screen->cursor);
+        EXPECT_LE(cursorBox.getMaxX(), box.getMaxX());
+        EXPECT_GE(cursorBox.getMinX(), rightmost(textPixels) - 1.f);
+        EXPECT_LE(cursorBox.getMinX() - rightmost(textPixels), 4.f);
+        if (c.kept.size() >= 24 && !field->isPasswordEnabled()) {
+            // Too long for the field: scrolled so that its end meets the cursor room.
+            EXPECT_FLOAT_EQ(cursorBox.getMinX(), box.getMaxX() - room);
+        }
+    }
+
+    // Emptied, the cursor is back at the field's start.
+    screen->onKeyboardClear(screen->passwordField);
+    EXPECT_EQ(screen->cursor->getPosition(), screen->passwordField->getPosition());
 }

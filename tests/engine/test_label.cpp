@@ -1,5 +1,6 @@
 // TrueType labels: measuring, fallback fonts, content scale, alignment in a box,
-// and text that is malformed or absurdly large.
+// single lines that show their end inside a box, and text that is malformed or
+// absurdly large.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "render/SDLRenderer.h"
+#include "render/Screenshot.h"
 #include "support/Stage.h"
 
 using namespace cocos2d;
@@ -294,6 +296,79 @@ TEST_F(LabelTest, AbsurdSizesAreCapped)
         EXPECT_LE(t->getPixelsHigh(), 16384);
         EXPECT_GT(label->getContentSize().height, 0.f);
     }
+}
+
+TEST_F(LabelTest, ASingleLineInABoxShowsItsEndAndNothingOutsideTheBox)
+{
+    // A 200 x 50 box in the middle of the picture, white text on black.
+    const Size box(200.f, 50.f);
+    const int left = 540, right = 740, top = 335, bottom = 385;
+    const auto draw = [&](const std::string& text, TextHAlignment h, bool singleLine, Label** made = nullptr) {
+        Scene* scene = Scene::create();
+        Label* label = Label::createWithTTF("", kSans, 30.f, box, h, TextVAlignment::CENTER);
+        label->setSingleLine(singleLine);
+        label->setString(text);
+        label->setPosition(640.f, 360.f);
+        scene->addChild(label);
+        if (made) *made = label;
+        return Screenshot::render(scene);
+    };
+    const float lineHeight = Label::createWithTTF("x", kSans, 30.f)->getContentSize().height;
+    // The last letter at the box's right edge, as it stands alone there (the
+    // letters before it may sit a pixel off: glyphs are placed from the line's
+    // start).
+    const Picture end = draw("D", TextHAlignment::RIGHT, false);
+    const int endWidth = static_cast<int>(std::ceil(widthOf("D")));
+
+    struct Case {
+        const char* what;
+        std::string text;
+        TextHAlignment h;
+    };
+    const Case cases[] = {
+        {"long, left", "HHHHHHHHHHHHHHHHHHHHEND", TextHAlignment::LEFT},
+        {"long, centred", "HHHHHHHHHHHHHHHHHHHHEND", TextHAlignment::CENTER},
+        {"long with a line break", "HHHHHHHH\nHHHHHHHHHHHHEND", TextHAlignment::LEFT},
+        {"200 000 characters", std::string(200000, 'w') + "END", TextHAlignment::LEFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* label = nullptr;
+        const Picture shot = draw(c.text, c.h, true, &label);
+        ASSERT_EQ(shot.width, 1280);
+        // One line, the start cut off, the end at the right edge; only about the
+        // box's width of it is rendered.
+        EXPECT_EQ(label->getContentSize(), box);
+        EXPECT_NEAR(label->getTextSize().height, lineHeight, 0.5f);
+        EXPECT_LT(label->getTextRect().getMinX(), 0.f);
+        EXPECT_NEAR(label->getTextRect().getMaxX(), box.width, 0.5f);
+        ASSERT_NE(label->getRenderedTexture(), nullptr);
+        EXPECT_LT(label->getRenderedTexture()->getPixelsWide(), 200 + 60);
+
+        int litOutside = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const bool inside = x >= left && x < right && y >= top && y < bottom;
+                litOutside += !inside && shot.channel(x, y, 0) != 0;
+            }
+        }
+        EXPECT_EQ(litOutside, 0);
+        const Ink ink = inkOf(shot.rgba, shot.width, shot.height, 0);
+        ASSERT_TRUE(ink.found());
+        EXPECT_LE(ink.minX, left + 6);  // the cut-off start fills the box up to its left edge
+        int differing = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = right - endWidth; x < right; ++x) differing += shot.channel(x, y, 0) != end.channel(x, y, 0);
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
+    // A line that fits is aligned as ever, and a line break shows as a space.
+    Label* fits = nullptr;
+    const Ink centred = inkOf(draw("one\ntwo", TextHAlignment::CENTER, true, &fits).rgba, 1280, 720, 0);
+    EXPECT_EQ(fits->getTextSize(), Label::createWithTTF("one two", kSans, 30.f)->getTextSize());
+    EXPECT_NEAR(centred.centreX(), 640.f, 2.f);
+    EXPECT_GE(fits->getTextRect().getMinX(), 0.f);
 }
 
 } // namespace

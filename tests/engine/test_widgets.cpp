@@ -544,6 +544,99 @@ TEST_F(WidgetTest, TextFieldInputIsCleanedAndLimited)
     EXPECT_FALSE(TextInput::hasHandler());
 }
 
+TEST_F(WidgetTest, TextFieldsStayOnOneLineInsideTheirBox)
+{
+    // A 300 x 40 field with its lower-left corner at (500, 400), keeping 2 units
+    // after the text for a cursor.
+    const std::string font = CLASSBRIDGE_SOURCE_DIR "/res/fonts/DejaVuSans.ttf";
+    const Rect box(500.f, 400.f, 300.f, 40.f);
+    const float room = 2.f;
+    const float oneLine = Label::createWithTTF("x", font, 24.f)->getContentSize().height;
+    const auto widthOf = [&](const std::string& shown) {
+        return Label::createWithTTF(shown, font, 24.f)->getContentSize().width;
+    };
+    using H = TextHAlignment;
+    struct Case {
+        const char* what;
+        bool password;
+        H align;
+        std::string text;
+        int maxLength;  // 0: none
+        std::size_t kept;
+        bool scrolls;
+    };
+    const std::string wide(40, 'w');
+    const std::string huge(10000, 'm');
+    const Case cases[] = {
+        {"empty", false, H::LEFT, "", 0, 0, false},
+        {"empty, right", false, H::RIGHT, "", 0, 0, false},
+        {"short", false, H::LEFT, "abc", 0, 3, false},
+        {"short password", true, H::LEFT, "abc", 0, 3, false},
+        {"long", false, H::LEFT, wide, 0, 40, true},
+        {"long, centred", false, H::CENTER, wide, 0, 40, true},
+        {"long, right", false, H::RIGHT, wide, 0, 40, true},
+        {"long password", true, H::LEFT, wide, 0, 40, true},
+        {"10 000 characters", false, H::LEFT, huge, 0, 10000, true},
+        {"10 000 masks", true, H::LEFT, huge, 0, 10000, true},
+        {"10 000 characters, 24 kept", false, H::LEFT, huge, 24, 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* f = ui::TextField::create("placeholder", font, 24.f);
+        f->setPasswordEnabled(c.password);
+        f->setTextHorizontalAlignment(c.align);
+        f->setMaxLengthEnabled(c.maxLength > 0);
+        f->setMaxLength(c.maxLength);
+        f->setTextAreaSize(box.size);
+        f->setCursorRoom(room);
+        f->setAnchorPoint(Vec2::ZERO);
+        f->setPosition(box.origin);
+        scene->addChild(f);
+        f->setString(c.text);
+        EXPECT_EQ(f->getStringLength(), c.kept);
+
+        // One line, whatever the length; only about the field's width of it is rendered.
+        Label* label = f->getVirtualRenderer();
+        EXPECT_EQ(f->getContentSize(), box.size);
+        EXPECT_NEAR(label->getTextSize().height, oneLine, 0.5f);
+        ASSERT_NE(label->getRenderedTexture(), nullptr);
+        EXPECT_LT(label->getRenderedTexture()->getPixelsWide(), 300 + 60);
+
+        // The cursor goes after the shown text, inside the field; the text is drawn
+        // inside the field and ends before the cursor.
+        const float cursor = f->getCursorX();
+        float expected = box.size.width - room;
+        if (!c.scrolls && c.align == H::LEFT) expected = c.text.empty() ? 0.f : widthOf(f->getDisplayedString());
+        EXPECT_NEAR(cursor, expected, 0.01f);
+        const auto quads = drawOneFrame();
+        ASSERT_EQ(quads.size(), 1u);
+        const Rect drawn = quads[0].world;
+        EXPECT_GE(drawn.getMinX(), box.getMinX() - 1e-3f);
+        EXPECT_GE(drawn.getMinY(), box.getMinY() - 1e-3f);
+        EXPECT_LE(drawn.getMaxY(), box.getMaxY() + 1e-3f);
+        if (!c.text.empty()) {
+            EXPECT_LE(drawn.getMaxX(), box.getMinX() + cursor + 1e-3f);
+        }
+        if (c.scrolls) {
+            // Cut off at the left edge, its end at the cursor.
+            EXPECT_NEAR(drawn.getMinX(), box.getMinX(), 1e-3f);
+            EXPECT_NEAR(drawn.getMaxX(), box.getMinX() + cursor, 1e-3f);
+            EXPECT_GT(quads[0].uv.origin.x, 0.f);
+        }
+        f->removeFromParent();
+    }
+
+    // A clone keeps the room and scrolls alike.
+    auto* f = ui::TextField::create("", font, 24.f);
+    f->setTextAreaSize(box.size);
+    f->setCursorRoom(room);
+    f->setString(wide);
+    auto* copy = dynamic_cast<ui::TextField*>(f->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getCursorRoom(), room);
+    EXPECT_NEAR(copy->getCursorX(), box.size.width - room, 0.01f);
+}
+
 // ---- loading bars and sliders ----------------------------------------------------
 
 TEST_F(WidgetTest, LoadingBarPercentIsClampedAndCropsTheImage)
