@@ -16,6 +16,8 @@ namespace {
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // The signature, the IHDR chunk's length and type, its 13 bytes and its CRC.
 constexpr std::size_t kPngHeaderBytes = 8 + 8 + 13 + 4;
+// A chunk's length, type and CRC around its data.
+constexpr std::size_t kPngChunkOverhead = 12;
 // No encoder makes more scans than this (a progressive JPEG has about ten); the
 // decoder goes over the whole picture once per scan, so a small file of many
 // scans would keep a loader busy for a long time.
@@ -68,6 +70,17 @@ const char* lookalike(const unsigned char* p, std::size_t size)
     return "";
 }
 
+// A chunk type for the log line: its four letters, or "?" for what is no letter.
+std::string chunkName(const unsigned char* type)
+{
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = type[i];
+        name += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c) : '?';
+    }
+    return name;
+}
+
 bool sizeAllowed(long long width, long long height, std::string* error)
 {
     if (width <= 0 || height <= 0) return fail(error, "its header says %lld x %lld pixels", width, height);
@@ -86,6 +99,19 @@ bool readPngHeader(const unsigned char* p, std::size_t size, Header& out, std::s
     const long long width = bigEndian32(p + 16);
     const long long height = bigEndian32(p + 20);
     if (!sizeAllowed(width, height, error)) return false;
+    // The decoder reads chunk after chunk up to IEND, and past the end of the data
+    // SDL_image hands it stale bytes rather than an error: a chunk that claims more
+    // bytes than are left would have it checksum gigabytes of nothing. So every
+    // chunk up to IEND must lie inside the data.
+    for (std::size_t pos = sizeof kPngSignature;;) {
+        if (size - pos < 8) return fail(error, "the PNG is cut short before its end");
+        const uint32_t length = bigEndian32(p + pos);
+        const unsigned char* type = p + pos + 4;
+        if (size - pos < kPngChunkOverhead || length > size - pos - kPngChunkOverhead)
+            return fail(error, "the PNG is cut short inside its chunk \"%s\"", chunkName(type).c_str());
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        pos += kPngChunkOverhead + length;
+    }
     out.format = Format::PNG;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);

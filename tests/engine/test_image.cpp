@@ -1,6 +1,6 @@
 // The image decoder: PNG and JPEG only, told apart by their bytes; sizes checked
-// from the header before any pixel memory is asked for; damaged files refused with
-// one log line naming the file and the reason; and the fuzzer's corpus.
+// from the header before any pixel memory is asked for; damaged or cut files
+// refused with one log line naming the file and the reason; and the fuzzer's corpus.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -203,17 +203,17 @@ TEST_F(ImageTest, TruncatedPicturesAreRefused)
     const std::string png = readBytes(writePNG(folder, "src/block.png", 16, 16, Color4B::BLUE));
     ASSERT_GT(png.size(), 60u);
     const std::string jpeg = smallJpeg(folder);
+    // A text chunk after the header that claims 2 GB: past the data the decoder
+    // would be fed stale bytes for as long as the chunk claims.
+    std::string overlong = png.substr(0, 33) + std::string("\x7F\xFF\xFF\xF0tEXtkey", 11) + png.substr(33);
     expectRefused(folder, {
                               {"sig.png", png.substr(0, 8), "ends inside its header"},
                               {"ihdr.png", png.substr(0, 30), "ends inside its header"},
-                              {"half.png", png.substr(0, png.size() / 2), "PNG decoder stopped"},
+                              {"inidat.png", png.substr(0, png.find("IDAT") + 6), "cut short inside its chunk \"IDAT\""},
+                              {"noend.png", png.substr(0, png.size() - 12), "cut short before its end"},
+                              {"overlong.png", overlong, "cut short inside its chunk \"tEXt\""},
                               {"cut.jpg", jpeg.substr(0, jpeg.size() * 3 / 4), "JPEG decoder stopped"},
                           });
-    // A PNG that lacks only its end chunk has every pixel: it decodes.
-    ImageData data;
-    ASSERT_TRUE(image::decodeFile(folder.write("img/noend.png", png.substr(0, png.size() - 12)), data));
-    EXPECT_EQ(data.width, 16);
-    EXPECT_EQ(data.rgba.size(), 16u * 16u * 4u);
 }
 
 TEST_F(ImageTest, SmallPngAndJpegDecodeWithTheirPixels)
