@@ -2,12 +2,14 @@
 """Writes the seed corpus of the image fuzzer into corpus/image.
 
 Seeds named "ok-..." are pictures the decoder must take; "bad-..." ones are damaged,
-of another format or beyond the size limits. PNGs are
+of another format or beyond the size limits. Inputs the fuzzer found are added here
+too, so that a new run keeps them. PNGs are
 written here with zlib; JPEGs come from SDL_image's encoder (through ctypes), and
 their damaged variants are edits of those bytes.
 
     python3 tests/fuzz/make_image_corpus.py
 """
+import base64
 import ctypes
 import ctypes.util
 import os
@@ -116,6 +118,10 @@ def main():
     write("bad-gif.png", b"GIF89a\xff\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x00;")
     write("bad-svg.png", b'<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>')
     write("bad-bmp.png", b"BM" + b"\x00" * 52)
+    # Found by the fuzzer: a tRNS chunk that claims more bytes than the file has.
+    write("bad-overlong-chunk.png", base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACAgMAAAACxpXwAAAACVBMVEUAAAD/////AADNXrecAAD/0HRSTlMA/4CEAAAADUlIRFJE"
+        "QVR4nGOQZmgDAADbAP/Y/6La/07eAAAAADtJRU5ErkJggg=="))
 
 
 if __name__ == "__main__":
