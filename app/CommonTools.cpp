@@ -1,6 +1,8 @@
 // Classroom state and the program's stateless helpers.
 #include "CommonTools.h"
 
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "PlatformFunc.h"
@@ -167,7 +169,10 @@ void CommonTools::setDrawSourceForTests(std::function<int()> source)
 
 ValueMap CommonTools::readPlist(const std::string& file)
 {
-    if (!isFileExist(file)) return ValueMap();
+    if (!isFileExist(file)) {
+        logOnce("cannot find the property list \"" + file + "\"");
+        return ValueMap();
+    }
     return FileUtils::getInstance()->getValueMapFromFile(file);
 }
 
@@ -199,6 +204,22 @@ std::string CommonTools::getPlistString(const std::string& file, const std::stri
     const auto it = dict.find(key);
     if (it == dict.end()) return std::string();
     return it->second.asString();
+}
+
+void CommonTools::logOnce(const std::string& line)
+{
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    // A file missing under one set of search paths may be there under another
+    // (the program sets its own at launch), so each set is told once.
+    FileUtils* files = FileUtils::getInstance();
+    std::string key = line + '\n' + files->getDefaultResourceRootPath();
+    for (const std::string& path : files->getSearchPaths()) key += '\n' + path;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!logged.insert(std::move(key)).second) return;
+    }
+    log("%s", line.c_str());
 }
 
 bool CommonTools::isFileExist(const std::string& file, const std::string& folder)

@@ -94,6 +94,7 @@ public:
 
     // ---- property lists (each read afresh) ----
     // The file as a dictionary when it exists (through the search paths), else empty.
+    // A missing file is logged (once: see logOnce).
     static cocos2d::ValueMap readPlist(const std::string& file);
     // The entry under `key` as a dictionary, an array or a text (numbers as their
     // text); empty when the file or the key is missing or of another kind.
@@ -104,6 +105,9 @@ public:
     static const cocos2d::Value& entryOf(const cocos2d::ValueMap& map, const std::string& key);
 
     // ---- files ----
+    // Logs the line unless it was logged before under the resource root and search
+    // paths in force: for a missing file that the program reads again at every use.
+    static void logOnce(const std::string& line);
     // folder + file exists; with the empty folder the name goes through the search paths.
     static bool isFileExist(const std::string& file, const std::string& folder = "");
     // Removes folder + file; the empty folder means the network resource folder.

@@ -229,6 +229,12 @@ std::vector<std::string> SFAnimation::getFramePaths(const std::string& name)
         }
         if (paths.size() >= wanted) break;
     }
+    if (paths.empty() && wanted > 0) {
+        // Every later use looks again, so it is said once.
+        const std::string folder = name + "/";
+        const std::string problem = files->isDirectoryExist(folder) ? "holds none of its frames" : "is missing";
+        CommonTools::logOnce("animation \"" + name + "\": its folder \"" + folder + "\" " + problem);
+    }
     return paths;
 }
 

@@ -28,6 +28,7 @@ constexpr float kBlinkTime = 0.5f;
 constexpr float kCursorWidth = 2.f;
 
 const char kConfigs[] = "Configs.plist";
+const char kLoginMovie[] = "movie/Login.mp4";
 const char kClickSound[] = "ClickNormal.mp3";
 
 // Plain values compare as their text; arrays, dictionaries and nothing never match.
@@ -296,7 +297,9 @@ void LoginScene::onLoginBtn()
     if (!checkLogin(defaultData, userNameField->getString(), passwordField->getString())) return;
 
     AudioManager::getInstance()->stopMusic();
-    const std::map<int, std::string> videos{{1, "movie/Login.mp4"}};
+    // Without the movie the video screen moves on to the next screen at once.
+    if (!CommonTools::isFileExist(kLoginMovie)) log("login: cannot find the login movie \"%s\"", kLoginMovie);
+    const std::map<int, std::string> videos{{1, kLoginMovie}};
     ProcedureRecord record;
     record.videos = &videos;
     record.nextProcedure = "GradeScene";

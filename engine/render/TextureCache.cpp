@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
@@ -14,14 +15,31 @@
 
 namespace cocos2d {
 
-struct TextureCache::Request {
-    enum class State { Pending, Decoded, Failed, Ready };
-    std::string requestedPath;
-    std::string key;  // full path; "" when the file was not found
-    std::function<void(Texture2D*)> callback;
+// One decode of a file, shared by every request for that file made before its
+// result is handed out, so that a picture asked for twice is decoded once.
+struct TextureCache::Decode {
+    enum class State { Pending, Decoded, Failed };
+    explicit Decode(std::string fullPath) : key(std::move(fullPath)) {}
+    const std::string key;  // full path
+    // Written by the loader, under the loader's mutex.
     State state = State::Pending;
     ImageData data;
     std::string error;
+    // Main thread: whether the result was made, and the texture it gave (retained),
+    // which the later requests of the same decode get too.
+    bool delivered = false;
+    Texture2D* texture = nullptr;
+
+    ~Decode() { CC_SAFE_RELEASE(texture); }
+};
+
+struct TextureCache::Request {
+    std::string requestedPath;
+    std::string key;  // full path; "" when the file was not found
+    std::function<void(Texture2D*)> callback;
+    // The decode the request waits for; null when its answer was known at the call:
+    // the cached texture below, or null for a missing file.
+    std::shared_ptr<Decode> decode;
     Texture2D* texture = nullptr;  // retained while the request holds it
 
     ~Request() { CC_SAFE_RELEASE(texture); }
@@ -33,7 +51,7 @@ struct TextureCache::Loader {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<std::shared_ptr<Request>> jobs;
+    std::deque<std::shared_ptr<Decode>> jobs;
     int busy = 0;
     bool started = false;
     std::function<void()> onDecoded;
@@ -50,7 +68,7 @@ struct TextureCache::Loader {
     void run()
     {
         for (;;) {
-            std::shared_ptr<Request> job;
+            std::shared_ptr<Decode> job;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 wake.wait(lock, [this] { return !jobs.empty(); });
@@ -65,7 +83,10 @@ struct TextureCache::Loader {
                 std::lock_guard<std::mutex> lock(mutex);
                 job->data = std::move(data);
                 job->error = error;
-                job->state = ok ? Request::State::Decoded : Request::State::Failed;
+                job->state = ok ? Decode::State::Decoded : Decode::State::Failed;
+                // The decode may hold a texture once the main thread has made it,
+                // so this thread lets go of it before the main thread can.
+                job.reset();
                 // Ask for the delivery before counting the job as done, so that a
                 // waiter that sees the loader idle also finds the delivery queued.
                 if (onDecoded) onDecoded();
@@ -93,6 +114,7 @@ TextureCache::~TextureCache()
         _loader->jobs.clear();
     }
     _requests.clear();
+    _decoding.clear();
     removeAllTextures();
 }
 
@@ -135,27 +157,35 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     request->requestedPath = path;
     request->callback = callback;
     const std::string full = path.empty() ? std::string() : FileUtils::getInstance()->fullPathForFilename(path);
+    std::shared_ptr<Decode> started;
     if (full.empty() || !FileUtils::getInstance()->isFileExist(full)) {
         log("texture: cannot find image \"%s\"", path.c_str());
-        request->state = Request::State::Failed;
     } else {
         request->key = full;
-        auto it = _textures.find(full);
-        if (it != _textures.end()) {
-            request->texture = it->second;
+        auto cached = _textures.find(full);
+        auto decoding = _decoding.find(full);
+        if (cached != _textures.end()) {
+            request->texture = cached->second;
             request->texture->retain();
-            request->state = Request::State::Ready;
+        } else if (decoding != _decoding.end()) {
+            // The file is being decoded for an earlier request: this one gets the
+            // same result, after it.
+            request->decode = decoding->second;
+        } else {
+            started = std::make_shared<Decode>(full);
+            request->decode = started;
+            _decoding.emplace(full, started);
         }
     }
     _requests.push_back(request);
-    if (request->state == Request::State::Pending) {
+    if (started) {
         std::lock_guard<std::mutex> lock(_loader->mutex);
-        _loader->jobs.push_back(request);
+        _loader->jobs.push_back(started);
         if (!_manual) {
             Loader::start(_loader);
             _loader->wake.notify_one();
         }
-    } else {
+    } else if (!request->decode) {
         postDelivery();
     }
 }
@@ -171,29 +201,42 @@ void TextureCache::deliverReady()
 {
     while (!_requests.empty()) {
         std::shared_ptr<Request> head = _requests.front();
-        Request::State state;
-        {
-            std::lock_guard<std::mutex> lock(_loader->mutex);
-            state = head->state;
+        Texture2D* texture = head->texture;
+        if (const std::shared_ptr<Decode>& decode = head->decode) {
+            Decode::State state;
+            {
+                std::lock_guard<std::mutex> lock(_loader->mutex);
+                state = decode->state;
+            }
+            if (state == Decode::State::Pending) return;
+            if (!decode->delivered) finishDecode(*decode, state == Decode::State::Decoded);
+            texture = decode->texture;
         }
-        if (state == Request::State::Pending) return;
         _requests.erase(_requests.begin());
-
-        Texture2D* texture = nullptr;
-        if (state == Request::State::Ready) {
-            texture = head->texture;
-        } else if (state == Request::State::Decoded) {
-            texture = textureFromDecoded(head->key, head->data);
-            if (!texture) log("texture: cannot use image \"%s\"", head->key.c_str());
-        } else {
-            if (!head->key.empty()) log("texture: cannot decode \"%s\": %s", head->key.c_str(), head->error.c_str());
-        }
         if (head->callback) {
             RefGuard keep(texture);
             auto callback = head->callback;
             callback(texture);
         }
     }
+}
+
+void TextureCache::finishDecode(Decode& decode, bool decoded)
+{
+    decode.delivered = true;
+    auto it = _decoding.find(decode.key);
+    if (it != _decoding.end() && it->second.get() == &decode) _decoding.erase(it);
+    if (decoded) {
+        decode.texture = textureFromDecoded(decode.key, decode.data);
+        if (decode.texture) {
+            decode.texture->retain();
+        } else {
+            log("texture: cannot use image \"%s\"", decode.key.c_str());
+        }
+    } else {
+        log("texture: cannot decode \"%s\": %s", decode.key.c_str(), decode.error.c_str());
+    }
+    decode.data = ImageData();
 }
 
 void TextureCache::unbindImageAsync(const std::string& path)
@@ -212,7 +255,16 @@ void TextureCache::dropRequests(const std::function<bool(const Request&)>& match
     std::lock_guard<std::mutex> lock(_loader->mutex);
     auto matches = [&](const std::shared_ptr<Request>& r) { return match(*r); };
     _requests.erase(std::remove_if(_requests.begin(), _requests.end(), matches), _requests.end());
-    _loader->jobs.erase(std::remove_if(_loader->jobs.begin(), _loader->jobs.end(), matches), _loader->jobs.end());
+    // A decode that no remaining request waits for is not needed any more.
+    std::unordered_set<const Decode*> wanted;
+    for (const auto& r : _requests) {
+        if (r->decode) wanted.insert(r->decode.get());
+    }
+    auto unwanted = [&](const std::shared_ptr<Decode>& d) { return wanted.count(d.get()) == 0; };
+    _loader->jobs.erase(std::remove_if(_loader->jobs.begin(), _loader->jobs.end(), unwanted), _loader->jobs.end());
+    for (auto it = _decoding.begin(); it != _decoding.end();) {
+        it = unwanted(it->second) ? _decoding.erase(it) : std::next(it);
+    }
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const
@@ -294,30 +346,33 @@ void TextureCache::setManualAsyncLoading(bool manual)
     }
 }
 
+std::vector<std::shared_ptr<TextureCache::Decode>> TextureCache::pendingDecodes() const
+{
+    std::vector<std::shared_ptr<Decode>> pending;
+    for (const auto& r : _requests) {
+        if (r->decode && r->decode->state == Decode::State::Pending &&
+            std::find(pending.begin(), pending.end(), r->decode) == pending.end())
+            pending.push_back(r->decode);
+    }
+    return pending;
+}
+
 std::vector<std::string> TextureCache::getPendingAsyncLoads() const
 {
     std::vector<std::string> out;
     std::lock_guard<std::mutex> lock(_loader->mutex);
-    for (const auto& r : _requests) {
-        if (r->state == Request::State::Pending) out.push_back(r->key);
-    }
+    for (const auto& decode : pendingDecodes()) out.push_back(decode->key);
     return out;
 }
 
 bool TextureCache::completeAsyncLoad(std::size_t index, bool succeed)
 {
-    std::shared_ptr<Request> target;
+    std::shared_ptr<Decode> target;
     {
         std::lock_guard<std::mutex> lock(_loader->mutex);
-        std::size_t i = 0;
-        for (auto& r : _requests) {
-            if (r->state != Request::State::Pending) continue;
-            if (i++ == index) {
-                target = r;
-                break;
-            }
-        }
-        if (!target) return false;
+        const auto pending = pendingDecodes();
+        if (index >= pending.size()) return false;
+        target = pending[index];
         _loader->jobs.erase(std::remove(_loader->jobs.begin(), _loader->jobs.end(), target), _loader->jobs.end());
     }
     ImageData data;
@@ -327,7 +382,7 @@ bool TextureCache::completeAsyncLoad(std::size_t index, bool succeed)
         std::lock_guard<std::mutex> lock(_loader->mutex);
         target->data = std::move(data);
         target->error = error;
-        target->state = ok ? Request::State::Decoded : Request::State::Failed;
+        target->state = ok ? Decode::State::Decoded : Decode::State::Failed;
     }
     postDelivery();
     return true;

@@ -23,6 +23,8 @@ public:
     // Decodes on a loader thread; the callback runs on the main thread at a later
     // tick (never inside this call), exactly once per call, in call order: with the
     // texture (the cached one when already loaded) or with null when loading failed.
+    // A file asked for again while it is being decoded is decoded once: every call
+    // for it gets the same texture (or null).
     void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback);
     // Drops the pending callbacks of a path, or of every path.
     void unbindImageAsync(const std::string& path);
@@ -43,7 +45,8 @@ public:
     // ---- loader control for tests ----
     // Manual mode: no loader thread; pending loads wait for completeAsyncLoad.
     void setManualAsyncLoading(bool manual);
-    // Full paths of the loads that are still being decoded (or waiting, in manual mode).
+    // Full paths of the loads that are still being decoded (or waiting, in manual
+    // mode), one per file being decoded, in call order.
     std::vector<std::string> getPendingAsyncLoads() const;
     // Manual mode: decodes (or fails) the index-th pending load; its callback still
     // runs at the next tick.
@@ -58,13 +61,20 @@ public:
 
 private:
     struct Request;
+    struct Decode;
     void deliverReady();
+    // Makes the texture of a decode that has ended; its first request is delivered.
+    void finishDecode(Decode& decode, bool decoded);
+    // Decodes still waiting for the loader, in call order (under the loader's mutex).
+    std::vector<std::shared_ptr<Decode>> pendingDecodes() const;
     void dropRequests(const std::function<bool(const Request&)>& match);
     void postDelivery();
     Texture2D* textureFromDecoded(const std::string& key, struct ImageData& data);
 
     std::unordered_map<std::string, Texture2D*> _textures;
     std::vector<std::shared_ptr<Request>> _requests;  // in call order
+    // The decodes whose result has not been made yet, by full path.
+    std::unordered_map<std::string, std::shared_ptr<Decode>> _decoding;
     std::shared_ptr<Loader> _loader;
     bool _manual = false;
 };

@@ -163,6 +163,30 @@ TEST_F(ConfigFixture, PlistHelpersGiveEmptyResultsForWhatIsMissing)
     EXPECT_EQ(CommonTools::getPlistString("Nothing.plist", "Version"), "");
 }
 
+TEST_F(ConfigFixture, AMissingPropertyListIsLoggedOnceWhereverItIsRead)
+{
+    writeConfig("1.2");
+    LogRecorder log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(CommonTools::readPlist("Strings.plist").empty());
+        EXPECT_EQ(CommonTools::getPlistString("Strings.plist", "Greeting"), "");
+        EXPECT_TRUE(CommonTools::getPlistValueVector("Animations.plist", "Ani").empty());
+        EXPECT_EQ(CommonTools::getPlistString("Configs.plist", "Version"), "1.2");
+    }
+    EXPECT_EQ(log.count("cannot find the property list \"Strings.plist\""), 1u);
+    EXPECT_EQ(log.count("cannot find the property list \"Animations.plist\""), 1u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    // Under other search paths the file is looked for elsewhere: said again, once.
+    folder.setSearchPaths({"Plist/", "More/"});
+    CommonTools::readPlist("Strings.plist");
+    CommonTools::readPlist("Strings.plist");
+    EXPECT_EQ(log.count("\"Strings.plist\""), 2u);
+    // Once it is there it is read, with nothing to say.
+    folder.writePlist("More/Strings.plist", ValueMap{{"Greeting", Value("Hello")}});
+    EXPECT_EQ(CommonTools::getPlistString("Strings.plist", "Greeting"), "Hello");
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
 TEST_F(ConfigFixture, VersionsUpToTheLocalOneAreSupported)
 {
     writeConfig("1.2");

@@ -586,21 +586,28 @@ TEST_F(LoginTest, AFailedLoginShowsNothingAndKeepsTheTexts)
 
 TEST_F(LoginTest, APassedLoginStopsTheMusicAndAsksForTheLoginMovie)
 {
-    SwitchCapture capture;
-    ASSERT_NE(openScreen(), nullptr);
-    screen->userNameField->setString("demo");
-    screen->passwordField->setString("1234");
-    LogRecorder log;
-    stage.tapNode("LoginBtn");
-    stage.advance(0.5f);
-    EXPECT_EQ(capture.calls, 1);
-    EXPECT_TRUE(capture.musicStoppedFirst);
-    EXPECT_EQ(capture.videos, (std::map<int, std::string>{{1, "movie/Login.mp4"}}));
-    EXPECT_EQ(capture.nextProcedure, "GradeScene");
-    EXPECT_EQ(capture.endAction, 0);
-    ASSERT_NE(stage.runningScene(), nullptr);
-    EXPECT_NE(stage.runningScene()->getChildByName("VideoScene"), nullptr);
-    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("1234"), std::string::npos) << line;
+    // Without the movie in the program's folder the same happens, and the log says
+    // which file is missing.
+    for (bool shipped : {false, true}) {
+        SCOPED_TRACE(shipped ? "with the movie" : "without the movie");
+        if (shipped) folder.write("movie/Login.mp4", "movie");
+        SwitchCapture capture;
+        ASSERT_NE(openScreen(), nullptr);
+        screen->userNameField->setString("demo");
+        screen->passwordField->setString("1234");
+        LogRecorder log;
+        stage.tapNode("LoginBtn");
+        stage.advance(0.5f);
+        EXPECT_EQ(capture.calls, 1);
+        EXPECT_TRUE(capture.musicStoppedFirst);
+        EXPECT_EQ(capture.videos, (std::map<int, std::string>{{1, "movie/Login.mp4"}}));
+        EXPECT_EQ(capture.nextProcedure, "GradeScene");
+        EXPECT_EQ(capture.endAction, 0);
+        ASSERT_NE(stage.runningScene(), nullptr);
+        EXPECT_NE(stage.runningScene()->getChildByName("VideoScene"), nullptr);
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("1234"), std::string::npos) << line;
+        EXPECT_EQ(log.count("login: cannot find the login movie \"movie/Login.mp4\""), shipped ? 0u : 1u);
+    }
 }
 
 TEST_F(LoginTest, ExitEndsTheProgramWithCodeZero)

@@ -178,9 +178,10 @@ TEST_F(SFAnimationTest, APreloadOfKnownAndUnknownNamesCompletesOnceWithTheBarAt1
     EXPECT_EQ(loading->getParent(), stage.runningScene());
     EXPECT_EQ(loading->getLocalZOrder(), 105);
     EXPECT_FLOAT_EQ(bar->getPercent(), 0.f);
-    // "Tick" twice (names are not de-duplicated), "Nope" adds nothing.
+    // "Tick" twice (names are not de-duplicated), "Nope" adds nothing. Each of the
+    // three files is decoded once for both of its requests.
     EXPECT_EQ(player->totalCount, 6);
-    ASSERT_EQ(cache->getPendingAsyncLoads().size(), 6u);
+    ASSERT_EQ(cache->getPendingAsyncLoads().size(), 3u);
 
     std::vector<float> percents;
     while (cache->completeAsyncLoad(0)) {
@@ -188,8 +189,11 @@ TEST_F(SFAnimationTest, APreloadOfKnownAndUnknownNamesCompletesOnceWithTheBarAt1
         stage.step();
         percents.push_back(bar->getPercent());
     }
-    ASSERT_EQ(percents.size(), 6u);
-    for (std::size_t i = 0; i < percents.size(); ++i) EXPECT_NEAR(percents[i], 100.f * (i + 1) / 6.f, 1e-3);
+    // The second "Tick" arrives in call order after the first, so all of it comes
+    // with the first one's last frame.
+    ASSERT_EQ(percents.size(), 3u);
+    const float expected[] = {100.f / 6.f, 200.f / 6.f, 100.f};
+    for (std::size_t i = 0; i < percents.size(); ++i) EXPECT_NEAR(percents[i], expected[i], 1e-3);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(bar->getScene(), nullptr);
     EXPECT_EQ(player->getLoadingLayer(), nullptr);
@@ -473,6 +477,36 @@ TEST_F(SFAnimationTest, NothingIsShownForAnAnimationThatCannotPlay)
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(animationEnds, 0);
     EXPECT_EQ(layer->getChildrenCount(), 2u);
+}
+
+TEST_F(SFAnimationTest, AMissingAnimationFolderOrAnimationsFileIsLoggedOnceByName)
+{
+    addAnimation("Lost", 2, 1, 0.1, 1, {});  // listed, without a folder
+    addAnimation("Hollow", 2, 1, 0.1, 1, {});
+    folder.makeDir("anim/Hollow");  // a folder without frames
+    writeAnimations();
+    Node* anchor = seekWidgetByName(layer, "AniPos1");
+    cbtest::LogRecorder log;
+    for (int i = 0; i < 3; ++i) {
+        for (const char* name : {"Lost", "Hollow"}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(player->getFramePaths(name).empty());
+            EXPECT_EQ(player->playAnimation(anchor, name, true, nullptr, false), nullptr);
+        }
+        EXPECT_EQ(player->getFramePaths("Tick").size(), 3u);
+    }
+    EXPECT_EQ(log.count("animation \"Lost\": its folder \"Lost/\" is missing"), 1u);
+    EXPECT_EQ(log.count("animation \"Hollow\": its folder \"Hollow/\" holds none of its frames"), 1u);
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    folder.remove("anim/Animations.plist");
+    log.clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(player->getFramePaths("Tick").empty());
+        EXPECT_EQ(player->playAnimation(anchor, "Tick", true, nullptr, false), nullptr);
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("\"Animations.plist\""), std::string::npos) << log.lines()[0];
 }
 
 TEST_F(SFAnimationTest, AnAnimationWhoseLayerGoesEarlyDoesTheEndBookkeepingWithoutItsCallback)

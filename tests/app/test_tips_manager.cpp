@@ -128,6 +128,21 @@ TEST_F(TipsManagerTest, AMissingKeyShowsAnEmptyBoxThatEitherButtonCloses)
     }
 }
 
+TEST_F(TipsManagerTest, WithoutTheTextsFileBoxesAreEmptyAndItIsLoggedOnce)
+{
+    folder.remove("Strings.plist");
+    cbtest::LogRecorder log;
+    for (int i = 0; i < 3; ++i) {
+        Node* box = tips->showTipByKey("Greeting");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(contentOf(box), "");
+        tap(box, "Button1");
+    }
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("\"Strings.plist\""), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(TipsManagerTest, BoxesStackAndGoWithTheirSceneWithoutCallbacks)
 {
     std::vector<std::string> calls;

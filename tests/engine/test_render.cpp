@@ -218,6 +218,122 @@ TEST_F(RenderTest, AsyncLoadsOnTheLoaderThreadArriveOnTheMainThread)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+TEST_F(RenderTest, AnImageAskedForAgainWhileItLoadsIsDecodedOnce)
+{
+    writePNG(folder, "img/card.png", 5, 3);
+    writePNG(folder, "img/other.png", 2, 2);
+    writeCorruptImage(folder, "img/bad.png");
+    struct Case {
+        const char* name;
+        bool succeed;          // the decode succeeds
+        bool dropFromCache;    // the first callback takes the texture out of the cache
+    };
+    const Case cases[] = {
+        {"decoded", true, false},
+        {"decoded, then dropped from the cache by the first callback", true, true},
+        {"failed", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache->removeAllTextures();
+        cache->setManualAsyncLoading(true);
+        std::vector<std::pair<std::string, Texture2D*>> calls;  // compared, not used after the call
+        std::vector<int> widths;
+        bool inside = true;
+        auto record = [&](const std::string& what) {
+            return [&, what](Texture2D* t) {
+                EXPECT_FALSE(inside);
+                calls.emplace_back(what, t);
+                widths.push_back(t ? t->getPixelsWide() : 0);
+                if (c.dropFromCache && what == "card 1") cache->removeTextureForKey("img/card.png");
+            };
+        };
+        LogRecorder log;
+        cache->addImageAsync("img/card.png", record("card 1"));
+        cache->addImageAsync("img/other.png", record("other"));
+        cache->addImageAsync(folder.path("img/card.png"), record("card 2"));  // the same file by its full path
+        inside = false;
+        // Two files are decoded, not three.
+        EXPECT_EQ(cache->getPendingAsyncLoads(),
+                  (std::vector<std::string>{folder.path("img/card.png"), folder.path("img/other.png")}));
+        stage.step();
+        EXPECT_TRUE(calls.empty());
+        ASSERT_TRUE(cache->completeAsyncLoad(0, c.succeed));
+        EXPECT_EQ(cache->getPendingAsyncLoads(), (std::vector<std::string>{folder.path("img/other.png")}));
+        // The second request for the file waits behind "other", in call order.
+        stage.step();
+        ASSERT_EQ(calls.size(), 1u);
+        cache->completeAllAsyncLoads();
+        stage.step();
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].first, "card 1");
+        EXPECT_EQ(calls[1].first, "other");
+        EXPECT_EQ(calls[2].first, "card 2");
+        EXPECT_NE(calls[1].second, nullptr);
+        EXPECT_EQ(calls[2].second, calls[0].second);  // one texture for both
+        if (c.succeed) {
+            EXPECT_EQ(widths, (std::vector<int>{5, 2, 5}));
+            EXPECT_EQ(cache->getTextureForKey("img/card.png"), c.dropFromCache ? nullptr : calls[0].second);
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_EQ(calls[0].second, nullptr);
+            EXPECT_EQ(log.count("cannot decode"), 1u);  // one decode, one line
+        }
+        stage.advance(0.1f);
+        EXPECT_EQ(calls.size(), 3u);
+        EXPECT_EQ(cache->getUndeliveredCount(), 0u);
+    }
+
+    // On the loader thread too, also for a file that cannot be decoded.
+    cache->setManualAsyncLoading(false);
+    cache->removeAllTextures();
+    std::vector<std::pair<int, Texture2D*>> calls;
+    for (int i = 0; i < 4; ++i) {
+        cache->addImageAsync(i % 2 ? "img/bad.png" : "img/card.png",
+                             [&calls, i](Texture2D* t) { calls.emplace_back(i, t); });
+    }
+    LogRecorder log;
+    cache->waitForAsyncLoads();
+    stage.step();
+    ASSERT_EQ(calls.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(calls[static_cast<std::size_t>(i)].first, i);
+    ASSERT_NE(calls[0].second, nullptr);
+    EXPECT_EQ(calls[2].second, calls[0].second);
+    EXPECT_EQ(calls[1].second, nullptr);
+    EXPECT_EQ(calls[3].second, nullptr);
+    EXPECT_EQ(log.count("cannot decode"), 1u);
+}
+
+TEST_F(RenderTest, UnbindingOneOfTwoRequestsForAFileKeepsTheOther)
+{
+    const std::string full = writePNG(folder, "pics/img/card.png", 4, 4);
+    folder.setSearchPaths({"pics/"});
+    cache->setManualAsyncLoading(true);
+    std::vector<std::string> calls;
+    cache->addImageAsync("img/card.png", [&](Texture2D*) { calls.push_back("dropped"); });
+    cache->addImageAsync(full, [&](Texture2D* t) { calls.push_back(t ? "kept:texture" : "kept:null"); });
+    // Once the name no longer leads to the file, unbinding it drops only the
+    // request made by that name; the other still gets the shared decode.
+    folder.setSearchPaths({});
+    cache->unbindImageAsync("img/card.png");
+    EXPECT_EQ(cache->getPendingAsyncLoads(), (std::vector<std::string>{full}));
+    cache->completeAllAsyncLoads();
+    stage.step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept:texture"}));
+
+    // Unbinding every request for a file drops its decode.
+    cache->removeAllTextures();
+    cache->addImageAsync(full, [&](Texture2D*) { calls.push_back("gone"); });
+    cache->addImageAsync(full, [&](Texture2D*) { calls.push_back("gone too"); });
+    EXPECT_EQ(cache->getPendingAsyncLoads().size(), 1u);
+    cache->unbindImageAsync(full);
+    EXPECT_TRUE(cache->getPendingAsyncLoads().empty());
+    EXPECT_FALSE(cache->completeAsyncLoad(0));
+    stage.advance(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept:texture"}));
+    EXPECT_EQ(cache->getUndeliveredCount(), 0u);
+}
+
 TEST_F(RenderTest, UnboundAsyncLoadNeverCallsBack)
 {
     writePNG(folder, "img/card.png", 2, 2);
