@@ -150,6 +150,9 @@ void GLViewImpl::pollEvents()
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:
+            // SDL sends this for a closed window and for SIGINT or SIGTERM alike; the
+            // program then ends normally, so a line tells why it ended.
+            if (!_shouldClose) log("view: asked to quit (window closed, or SIGINT or SIGTERM)");
             _shouldClose = true;
             break;
         case SDL_WINDOWEVENT:

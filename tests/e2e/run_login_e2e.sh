@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program from its staged folder, end to end under a virtual X server: the
 # login screen comes up in a 1280 x 720 window, the demo user "teacher" logs in
-# with "1234" through real X mouse and key events, and the login movie plays.
+# with "1234" through real X mouse and key events, and the login movie plays (on
+# request also to its end, and on after it).
 #
 #   run_login_e2e.sh STAGED_PROGRAM LAYOUT_CHECK SHOT_CHECK
 #
@@ -9,25 +10,150 @@
 # layout-check (it reads the boxes of the login screen's widgets from the staged
 # "LoginScene.csb", so clicks and checks follow the layout); SHOT_CHECK the
 # screenshot checker tests/e2e/shot_check. Needs Xvfb, xwd and xdotool. The whole
-# run is bounded (DEADLINE seconds) and the script stops the program itself.
-# With CLASSBRIDGE_E2E_KEEP=DIR the screenshots and logs are kept in DIR.
+# run is bounded (DEADLINE seconds, default 60) and the script stops the program
+# itself. The program must not end before that: if it does, the run fails with its
+# exit status or the signal that ended it; asked to quit (SIGTERM), it must say so
+# in its log and end within 5 s with status 0. Core dumps are enabled; a core the
+# program leaves in its folder is moved into the run's files, with its backtrace
+# in core-bt.txt when gdb is installed.
+#
+# Options, from the environment:
+#   CLASSBRIDGE_E2E_KEEP=DIR   the screenshots, the program log and any core are kept in DIR
+#   CLASSBRIDGE_E2E_AFTER=S    after the movie shows, wait for it to leave the screen
+#                              (within DEADLINE) and S seconds more, with the program
+#                              alive all that time
+#   CLASSBRIDGE_E2E_RUNS=N     the whole run N times (CLASSBRIDGE_E2E_JOBS at a time,
+#                              default 1), each with its own X server; a table of the
+#                              runs at the end, each run's files in DIR/run-NN with KEEP;
+#                              fails when any run failed. Parallel runs share the
+#                              program's folder, and so the name of a core left there
+#   CLASSBRIDGE_E2E_DISPLAYS=FIRST-LAST
+#                              the X display numbers to choose from (default 151-220)
+#   CLASSBRIDGE_E2E_FULLSCREEN=1
+#                              the program opens its window as in a classroom, full
+#                              screen (the X screen is 1280 x 720 all the same)
+#   CLASSBRIDGE_E2E_GDB=1      the program runs under gdb -batch: a fatal signal
+#                              stops it and the backtraces of all its threads go to
+#                              the program log
+#
+# A run ends with one line "RESULT key=value ..." (times in seconds from the start).
 set -euo pipefail
+script="$(readlink -f "${BASH_SOURCE[0]}")"
+
+# ---- N runs: this same script once per run, then the table ----
+runs=${CLASSBRIDGE_E2E_RUNS:-1}
+if [ "$runs" -gt 1 ]; then
+  jobs=${CLASSBRIDGE_E2E_JOBS:-1}
+  keep=${CLASSBRIDGE_E2E_KEEP:-}
+  results="$(mktemp -d)"
+  trap 'rm -rf "$results"' EXIT
+  one_run() { # NUMBER ARGS...
+    local n=$1; shift
+    local tag; tag=$(printf 'run-%02d' "$n")
+    local rc=0
+    CLASSBRIDGE_E2E_RUNS=1 CLASSBRIDGE_E2E_KEEP="${keep:+$keep/$tag}" "$script" "$@" >"$results/$tag.out" 2>&1 || rc=$?
+    echo "$rc" >"$results/$tag.rc"
+    echo "$tag: $(grep '^RESULT ' "$results/$tag.out" | tail -n 1 || echo "no result line, exit $rc")"
+  }
+  running=0
+  for n in $(seq 1 "$runs"); do
+    if [ "$running" -ge "$jobs" ]; then wait -n || true; running=$((running - 1)); fi
+    one_run "$n" "$@" &
+    running=$((running + 1))
+  done
+  wait
+  failed=0
+  printf '\n%-7s %-7s %-22s %-8s %-8s %-10s %-10s %s\n' run result "program" movie end "alive" stopped duration
+  for n in $(seq 1 "$runs"); do
+    tag=$(printf 'run-%02d' "$n")
+    line="$(grep '^RESULT ' "$results/$tag.out" | tail -n 1 || true)"
+    field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$line"; }
+    [ "$(cat "$results/$tag.rc")" = 0 ] && verdict=passed || { verdict=FAILED; failed=$((failed + 1)); }
+    printf '%-7s %-7s %-22s %-8s %-8s %-10s %-10s %s\n' "$n" "$verdict" "$(field program)" "$(field movie)" \
+      "$(field end)" "$(field alive_after_end)" "$(field stopped)" "$(field duration)"
+  done
+  for n in $(seq 1 "$runs"); do
+    tag=$(printf 'run-%02d' "$n")
+    [ "$(cat "$results/$tag.rc")" = 0 ] && continue
+    echo; echo "===== $tag"; cat "$results/$tag.out"
+  done
+  echo; echo "$runs runs, $failed failed (program: running = until the test asked it to quit;"
+  echo "movie, end: seconds from the start to the movie shown and gone; alive: seconds after the end)"
+  [ "$failed" = 0 ]
+  exit
+fi
+
+# ---- one run ----
 program="$(readlink -f "$1")"
 layout_check="$2"
 shot_check="$3"
 stage="$(dirname "$program")"
 DEADLINE=${DEADLINE:-60}
+AFTER=${CLASSBRIDGE_E2E_AFTER:-}
+displays=${CLASSBRIDGE_E2E_DISPLAYS:-151-220}
 W=1280; H=720
-start=$SECONDS
+t0=$(date +%s.%N)
+elapsed() { awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN{printf "%.1f", b - a}'; }
+time_left() { awk -v e="$(elapsed)" -v d="$DEADLINE" 'BEGIN{exit !(e < d)}'; }
 
 work="$(mktemp -d)"
-cleanup() {
-  if [ -n "${program_pid:-}" ]; then
-    kill "$program_pid" 2>/dev/null || true
-    for _ in $(seq 1 20); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$program_pid" 2>/dev/null || true
+# What the summary line reports.
+program_state=running; movie_at=-; end_at=-; alive_after_end=-; stopped=-
+
+# The program's end as one word: exit-N, or the signal's name (under gdb, the
+# signal gdb caught).
+describe_status() { # STATUS
+  local caught
+  caught="$(sed -n 's/^\(Thread .* \)\{0,1\}received signal \(SIG[A-Z0-9]*\).*/\2/p; s/^Program received signal \(SIG[A-Z0-9]*\).*/\1/p; s/^Program terminated with signal \(SIG[A-Z0-9]*\).*/\1/p' \
+    "$work/program.log" 2>/dev/null | head -n 1)"
+  if [ -n "$caught" ]; then echo "$caught"
+  elif [ "$1" -gt 128 ]; then echo "SIG$(kill -l $(($1 - 128)) 2>/dev/null || echo $(($1 - 128)))"
+  else echo "exit-$1"
   fi
+}
+
+# A core the program left in its folder (the system's pattern is "core" or
+# "core.PID" there) goes into the run's files, with its backtrace.
+collect_core() {
+  local core
+  for core in "$stage/core" "$stage/core.${program_pid:-x}" "$stage/core.${inferior_pid:-x}"; do
+    [ -f "$core" ] || continue
+    mv -f "$core" "$work/core"
+    if command -v gdb >/dev/null; then
+      # The thread that got the signal first, then every thread.
+      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$program" "$work/core" 2>&1 |
+        grep -v '^\[New LWP\|^warning: Section\|^$' >"$work/core-bt.txt" || true
+      echo "--- backtrace of the core (core-bt.txt)"; head -n 60 "$work/core-bt.txt"
+    fi
+    break
+  done
+}
+
+# Ends the program (SIGTERM, which it takes as a request to quit; SIGKILL after 5 s)
+# and records how it ended.
+stop_program() {
+  [ -n "${program_pid:-}" ] || return 0
+  if kill -0 "$program_pid" 2>/dev/null; then
+    # Under gdb the program is gdb's child: it gets the request itself.
+    inferior_pid=""
+    [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ] && inferior_pid="$(pgrep -P "$program_pid" | head -n 1 || true)"
+    kill "${inferior_pid:-$program_pid}" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$program_pid" 2>/dev/null; then
+      kill -9 "$program_pid" 2>/dev/null || true
+      stopped=killed-after-5s
+    fi
+  fi
+  local rc=0
+  wait "$program_pid" 2>/dev/null || rc=$?
+  program_pid=""
+  [ "$stopped" = killed-after-5s ] || stopped="$(describe_status "$rc")"
+}
+
+cleanup() {
+  stop_program
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  collect_core
   if [ -n "${CLASSBRIDGE_E2E_KEEP:-}" ]; then
     mkdir -p "$CLASSBRIDGE_E2E_KEEP" && cp -f "$work"/* "$CLASSBRIDGE_E2E_KEEP"/ 2>/dev/null || true
   fi
@@ -35,12 +161,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+result() { # VERDICT
+  echo "RESULT verdict=$1 program=$program_state movie=$movie_at end=$end_at alive_after_end=$alive_after_end stopped=$stopped duration=$(elapsed)"
+}
 fail() {
   echo "FAILED: $*"
   echo "--- program log (last 40 lines)"; tail -n 40 "$work/program.log" 2>/dev/null || true
+  [ "$program_state" = running ] || collect_core
+  stop_program
+  result failed
   exit 1
 }
-time_left() { [ $((SECONDS - start)) -lt "$DEADLINE" ]; }
+
+# True while the program runs; once it has ended by itself, its status is taken
+# and the state says how it ended.
+alive() {
+  kill -0 "$program_pid" 2>/dev/null && ! grep -q "received signal SIG" "$work/program.log" 2>/dev/null && return 0
+  local rc=0
+  # gdb caught a signal: it prints the backtraces, then ends the program and itself.
+  for _ in $(seq 1 300); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid" 2>/dev/null || rc=$?; program_pid=""; fi
+  program_state="ended-$(describe_status "$rc")-at-$(elapsed)s"
+  return 1
+}
+ended() { # WHEN
+  fail "the program ended by itself $1 ($program_state)"
+}
 
 [ -x "$program" ] || fail "no staged program at $program"
 
@@ -70,7 +216,7 @@ centre() { awk "BEGIN{print $1 + $2 / 2}"; }
 # A free display; another test may take the same number at the same moment, so
 # the server must still be ours once its socket is there.
 display=""
-for n in $(seq 151 220); do
+for n in $(seq "${displays%-*}" "${displays#*-}"); do
   [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
   Xvfb ":$n" -screen 0 "${W}x${H}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -86,9 +232,21 @@ for n in $(seq 151 220); do
 done
 [ -n "$display" ] || fail "no X display could be started"
 
-# The program runs from its own folder, as an installation does.
-(cd "$stage" && exec env DISPLAY="$display" SDL_AUDIODRIVER=dummy CLASSBRIDGE_WINDOW="${W}x${H}" \
-   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$program") >"$work/program.log" 2>&1 &
+# The program runs from its own folder, as an installation does, with core dumps
+# on (where the system allows them).
+debugger=()
+if [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ]; then
+  command -v gdb >/dev/null || fail "CLASSBRIDGE_E2E_GDB=1 needs gdb"
+  debugger=(gdb -q -nx -batch -return-child-result
+    -ex "set pagination off" -ex "set confirm off"
+    -ex "handle SIGPIPE SIGTERM SIGINT SIGALRM SIGCHLD SIGUSR1 SIGUSR2 nostop noprint pass"
+    -ex run -ex "thread apply all bt" --args)
+fi
+window=(CLASSBRIDGE_WINDOW="${W}x${H}")
+[ "${CLASSBRIDGE_E2E_FULLSCREEN:-0}" = 1 ] && window=(-u CLASSBRIDGE_WINDOW)
+(ulimit -c unlimited 2>/dev/null || true
+ cd "$stage" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "${debugger[@]}" "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
 
 shoot() { DISPLAY="$display" xwd -root -silent -out "$work/$1.xwd"; }
@@ -96,14 +254,14 @@ shoot() { DISPLAY="$display" xwd -root -silent -out "$work/$1.xwd"; }
 # 1. The login screen (after the loading screen of its entry animations).
 up=0
 while time_left; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the login screen"
+  alive || ended "before the login screen"
   sleep 0.5
   shoot login
   if "$shot_check" login "$work/login.xwd" "$lx" "$ly" "$lw" "$lh" >"$work/login-check.txt" 2>&1; then up=1; break; fi
 done
 cat "$work/login-check.txt"
 [ "$up" = 1 ] || fail "the login screen did not come up within ${DEADLINE} s"
-echo "login screen up after $((SECONDS - start)) s"
+echo "login screen up after $(elapsed) s"
 sleep 1   # let the entry animations settle
 shoot login
 
@@ -136,12 +294,41 @@ click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
 # 3. The movie plays.
 playing=0
 while time_left; do
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the movie played"
+  alive || ended "before the movie played"
   sleep 0.5
   shoot movie
   if "$shot_check" movie "$work/movie.xwd" "$work/login.xwd" >"$work/movie-check.txt" 2>&1; then playing=1; break; fi
 done
 cat "$work/movie-check.txt"
 [ "$playing" = 1 ] || fail "no movie on screen within ${DEADLINE} s of the start"
-echo "movie playing after $((SECONDS - start)) s"
+movie_at=$(elapsed)
+echo "movie playing after $movie_at s"
+
+# 4. On request: the movie ends, the next screen follows and the program keeps
+# running for AFTER seconds.
+if [ -n "$AFTER" ]; then
+  gone=0
+  while time_left; do
+    alive || ended "while the movie played"
+    sleep 0.25
+    shoot after
+    if "$shot_check" ended "$work/after.xwd" >"$work/after-check.txt" 2>&1; then gone=1; break; fi
+  done
+  cat "$work/after-check.txt"
+  [ "$gone" = 1 ] || fail "the movie did not leave the screen within ${DEADLINE} s of the start"
+  end_at=$(elapsed)
+  echo "movie gone after $end_at s"
+  until awk -v a="$end_at" -v e="$(elapsed)" -v s="$AFTER" 'BEGIN{exit !(e - a >= s)}'; do
+    alive || { alive_after_end=$(awk -v a="$end_at" -v e="$(elapsed)" 'BEGIN{printf "%.1f", e - a}'); ended "${alive_after_end} s after the movie"; }
+    sleep 0.1
+  done
+  alive_after_end=$(awk -v a="$end_at" -v e="$(elapsed)" 'BEGIN{printf "%.1f", e - a}')
+  shoot next
+  echo "still running ${alive_after_end} s after the movie"
+fi
+stop_program
+echo "asked to quit: $stopped"
+[ "$stopped" = exit-0 ] || fail "the program did not quit cleanly when asked ($stopped)"
+grep -q "asked to quit" "$work/program.log" || fail "the program did not log why it ended"
+result passed
 echo "PASSED"

@@ -12,6 +12,8 @@
 //   shot_check movie SHOT.xwd LOGIN.xwd the login movie plays: the picture differs
 //                                       from the login screenshot and is mostly the
 //                                       movie's warm sunrise colours
+//   shot_check ended SHOT.xwd           the movie has left the screen: at most a
+//                                       tenth of the picture is in its colours
 //   shot_check ppm SHOT.xwd OUT.ppm     writes the screenshot as a PPM picture
 //
 // Design coordinates have their origin at the bottom-left corner of the
@@ -150,6 +152,13 @@ int checkMovie(const Shot& s, const Shot& login)
     return ok ? 0 : 1;
 }
 
+int checkEnded(const Shot& s)
+{
+    const DesignArea a(s);
+    const float warmShare = share(s, a, 0.f, 0.f, 1280.f, 720.f, warm);
+    return report("the movie gone", warmShare <= 0.1f, number("%.0f %% warm", warmShare * 100)) ? 0 : 1;
+}
+
 int writePpm(const Shot& s, const std::string& path)
 {
     std::ofstream out(path, std::ios::binary);
@@ -160,7 +169,7 @@ int writePpm(const Shot& s, const std::string& path)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ppm SHOT.xwd OUT.ppm\n");
+    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ended SHOT.xwd | ppm SHOT.xwd OUT.ppm\n");
     return 2;
 }
 
@@ -196,6 +205,7 @@ int main(int argc, char** argv)
         }
         return checkMovie(shot, login);
     }
+    if (mode == "ended" && argc == 3) return checkEnded(shot);
     if (mode == "ppm" && argc == 4) return writePpm(shot, argv[3]);
     return usage();
 }
