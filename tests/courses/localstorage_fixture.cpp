@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -48,6 +49,14 @@ std::set<std::string> filesBelow(const std::string& folder)
         if (it->is_regular_file()) files.insert(fs::relative(it->path(), folder).generic_string());
     }
     return files;
+}
+
+std::string noise(std::size_t bytes, unsigned seed)
+{
+    std::string out(bytes, '\0');
+    std::mt19937 rng(seed);
+    for (char& c : out) c = static_cast<char>(rng());
+    return out;
 }
 
 std::string readFile(const std::string& path)

@@ -28,6 +28,9 @@ std::vector<std::string> openDatabaseFiles();
 // Every regular file below the folder, as paths relative to it ("a/b.txt").
 std::set<std::string> filesBelow(const std::string& folder);
 
+// Bytes that do not compress, the same for the same seed.
+std::string noise(std::size_t bytes, unsigned seed);
+
 // The whole file, or "<missing>".
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 
 #include <sqlite3.h>
 
@@ -299,9 +298,7 @@ TEST_F(CourseDatabase, AnUnusableFileStoresAndFindsNothingAndIsLeftAsItWas)
         bool folderMissing = false;
     };
     sqlite3* holder = nullptr;
-    std::string randomBytes(64 * 1024, '\0');
-    std::mt19937 rng(7);
-    for (char& c : randomBytes) c = static_cast<char>(rng());
+    const std::string randomBytes = lstest::noise(64 * 1024, 7);
     const std::vector<Case> cases = {
         {"missing network resource folder", [&] { folder.remove("res/NetRes"); }, [] {}, true},
         {"random bytes", [&] { folder.write("res/NetRes/LocalData.db", randomBytes); }, [] {}},

@@ -16,7 +16,6 @@
 #include <iostream>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 
 #include "app/CommonTools.h"
@@ -25,19 +24,12 @@
 using cbtest::ZipBuilder;
 using lstest::course;
 using lstest::exists;
+using lstest::noise;
 using lstest::readFile;
 
 namespace {
 
 using Facts = std::map<std::string, std::string>;
-
-std::string noise(std::size_t bytes, unsigned seed)
-{
-    std::string out(bytes, '\0');
-    std::mt19937 rng(seed);
-    for (char& c : out) c = static_cast<char>(rng());
-    return out;
-}
 
 bool writeText(const std::string& path, const std::string& text)
 {

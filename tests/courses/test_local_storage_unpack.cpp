@@ -3,7 +3,6 @@
 // packages, and what a failed unpack does to the lecture's row.
 #include <functional>
 #include <map>
-#include <random>
 
 #include "app/CommonTools.h"
 #include "localstorage_fixture.h"
@@ -12,18 +11,11 @@ using cbtest::DbRow;
 using cbtest::ZipBuilder;
 using lstest::course;
 using lstest::exists;
+using lstest::noise;
 using lstest::filesBelow;
 using lstest::readFile;
 
 namespace {
-
-std::string noise(std::size_t bytes, unsigned seed)
-{
-    std::string out(bytes, '\0');
-    std::mt19937 rng(seed);
-    for (char& c : out) c = static_cast<char>(rng());
-    return out;
-}
 
 std::string text(std::size_t bytes, const std::string& word)
 {
