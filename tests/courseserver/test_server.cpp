@@ -458,6 +458,23 @@ TEST_F(CourseServerFaults, EachFaultModeDoesWhatItSays)
     }
 }
 
+TEST_F(CourseServerRequests, ARatedPackageArrivesWholeAndNoFasterThanItsCap)
+{
+    const long long rate = 16000;
+    ServerRun server(options({"--rate", std::to_string(rate)}), logs());
+    ASSERT_TRUE(server.ready()) << server.errors();
+    const std::string zip = readFile(state() + "/pkg/1101.zip");
+    ASSERT_GT(zip.size(), static_cast<std::size_t>(rate / 2));
+    const auto start = std::chrono::steady_clock::now();
+    const Answer answer = exchange(server.port(), caFile(), get("/pkg/1101.zip"));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(answer.body, zip);
+    // A lower bound only: a slow machine cannot make it fail, a server that ignores
+    // the cap does. The last piece (1 KiB at this rate) leaves when the bytes
+    // before it have had their time.
+    EXPECT_GE(seconds, static_cast<double>(zip.size() - 1024) / static_cast<double>(rate));
+}
+
 // ---- start and end ----------------------------------------------------------------------
 
 class CourseServerLife : public DemoFixture {};

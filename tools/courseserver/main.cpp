@@ -21,7 +21,8 @@
 // API: POST /api/v1/getCourse with the form body "grade=G&subject=1" answers
 // {"code":0,"msg":"ok","data":[items]}, one item per package of grade G (grade 1
 // also lists lecture 1112, which has no package); GET /pkg/<id>.zip serves a
-// package. One line per request goes to standard output. Problems at start end
+// package. With a package fault the list gives the hash and size of the bytes
+// served. One line per request goes to standard output. Problems at start end
 // the server with exit code 2 and one line on standard error; SIGTERM or SIGINT
 // stop it (exit 0). On Linux it is ended when its parent process dies.
 #include <httplib.h>
@@ -40,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -313,10 +315,12 @@ std::map<std::string, Package> preparePackages(const Options& options)
             zips[lecture.id] = zip;
         }
         // Packages of lectures that have left the demo folder go too.
+        std::vector<fs::path> stale;
         for (const auto& entry : fs::directory_iterator(pkgFolder, ec)) {
             if (!zips.count(entry.path().stem().string()) || entry.path().extension() != ".zip")
-                fs::remove(entry.path(), ec);
+                stale.push_back(entry.path());
         }
+        for (const fs::path& path : stale) fs::remove_all(path, ec);
     }
     if (!options.packages.empty()) {
         if (!fs::is_directory(options.packages, ec)) refuse("bad packages folder " + options.packages + ": not a folder");
@@ -447,7 +451,7 @@ private:
         for (const auto& [id, package] : _packages) {
             if (id[0] == grade[0]) listed[id] = &package;
         }
-        if (grade == std::string(1, kUnofferedLecture[0]) && !listed.count(kUnofferedLecture))
+        if (grade[0] == kUnofferedLecture[0] && !listed.count(kUnofferedLecture))
             listed[kUnofferedLecture] = nullptr;
         for (const auto& [id, package] : listed) reply["data"].append(item(id, package));
         return compact(reply);
@@ -492,22 +496,28 @@ private:
 
     void package(const httplib::Request& req, httplib::Response& res, const Package& package)
     {
+        // Where the transfer started: its first byte (a range starts later) and when.
+        struct Pace {
+            bool begun = false;
+            std::size_t from = 0;
+            std::chrono::steady_clock::time_point at;
+        };
         auto bytes = package.bytes;
         auto sent = std::make_shared<std::size_t>(0);
-        auto started = std::make_shared<std::chrono::steady_clock::time_point>();
+        auto pace = std::make_shared<Pace>();
         const long long rate = _options.rate;
         StopSignal* stop = &_stop;
         res.set_content_provider(
             bytes->size(), "application/zip",
-            [bytes, sent, started, rate, stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [bytes, sent, pace, rate, stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 if (stop->raised()) return false;
                 std::size_t piece = std::min<std::size_t>(length, 64 * 1024);
                 if (rate > 0) {
                     // No byte leaves before its time at the capped rate.
-                    if (offset == 0) *started = std::chrono::steady_clock::now();
+                    if (!pace->begun) *pace = {true, offset, std::chrono::steady_clock::now()};
                     piece = std::min<std::size_t>(piece, std::max<long long>(1024, rate / 50));
-                    const auto due = *started + std::chrono::microseconds(static_cast<long long>(
-                                                    static_cast<double>(offset) * 1e6 / static_cast<double>(rate)));
+                    const double seconds = static_cast<double>(offset - pace->from) / static_cast<double>(rate);
+                    const auto due = pace->at + std::chrono::microseconds(static_cast<long long>(seconds * 1e6));
                     if (!stop->sleepUntil(due)) return false;
                 }
                 if (!sink.write(bytes->data() + offset, piece)) return false;
