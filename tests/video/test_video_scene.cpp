@@ -16,6 +16,7 @@
 #include "support/Images.h"
 #include "support/Stage.h"
 #include "video/VideoScene.h"
+#include "video/VlcHost.h"
 
 USING_NS_CC;
 using namespace cbtest;
@@ -31,7 +32,10 @@ class VideoSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As at the program's start: the shared libvlc instance is made first.
         fakevlc::reset();
+        VlcHost::prepare();
+        VlcHost::drain();
         folder = std::make_unique<ProgramFolder>();
         for (const char* image : {"video/loadingbg.png", "video/loading.png", "video/loading1.png"})
             writePNG(*folder, image, 1280, 40);
@@ -55,11 +59,29 @@ protected:
     {
         stage.reset();  // the scenes go, and with them every sprite and player
         ProcedureManager::unregisterScene(kAfter);
+        VlcHost::drain();
         EXPECT_EQ(fakevlc::livePlayers(), 0);
+        // Every sprite gave its reference back; the process's own one is left.
+        EXPECT_LE(fakevlc::instanceReferences(), 1);
+        VlcHost::shutdown();
         const fakevlc::Record r = fakevlc::record();
+        EXPECT_EQ(fakevlc::liveInstances(), 0);
         EXPECT_EQ(r.instancesCreated, r.instancesReleased);
         EXPECT_EQ(r.playersCreated, r.playersReleased);
         folder.reset();
+    }
+    // Starts libvlc over with other options, as a new process would.
+    void restartVlc(const fakevlc::Options& options)
+    {
+        VlcHost::shutdown();
+        fakevlc::reset();
+        fakevlc::options() = options;
+    }
+    // The worker's jobs (player set-up and release) have run, and a tick saw it.
+    void settle()
+    {
+        VlcHost::drain();
+        stage->step();
     }
 
     // Switches from the first screen to the video scene, by replace or by push.
@@ -77,8 +99,13 @@ protected:
         stage->step();
         return dynamic_cast<VideoScene*>(stage->find("VideoScene"));
     }
-    // Past the start delay: the sprite of the next video is on the scene.
-    void pastStartDelay() { stage->advance(0.55f); }
+    // Past the start delay: the sprite of the next video is on the scene and
+    // has its player.
+    void pastStartDelay()
+    {
+        stage->advance(0.55f);
+        settle();
+    }
     // The video now playing shows its first picture, then reaches its end.
     void playToEnd(int endEvent = VideoSprite::EndReachedEvent)
     {
@@ -137,6 +164,7 @@ TEST_F(VideoSceneTest, ShowsTheDarkenedLoadingBackgroundAndWaitsHalfASecond)
     EXPECT_EQ(scene->getCurrentSprite(), nullptr);
     EXPECT_TRUE(playedPaths().empty());
     stage->advance(0.15f);
+    settle();
     VideoSprite* sprite = scene->getCurrentSprite();
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getParent(), scene);
@@ -164,7 +192,7 @@ TEST_F(VideoSceneTest, PlaysTheNumberedListInOrderThenMovesOnOnce)
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakevlc::reset();
+        restartVlc(fakevlc::Options());
         afterBuilt = 0;
         stage->run(first = BaseScene::create());
         VideoScene* scene = open(c.videos, kAfter, 0);
@@ -187,9 +215,10 @@ TEST_F(VideoSceneTest, AMissingLoginMovieLeadsStraightToTheNextScene)
 {
     folder->remove("movie/Login.mp4");
     open({{1, "movie/Login.mp4"}}, kAfter, 0);
-    stage->step();
+    settle();
     EXPECT_TRUE(onAfterScreen());
-    EXPECT_EQ(fakevlc::record().instancesCreated, 0);
+    EXPECT_EQ(fakevlc::record().playersCreated, 0);
+    EXPECT_TRUE(playedPaths().empty());
 }
 
 TEST_F(VideoSceneTest, SkippingAPushedLessonMoviePopsBackToTheScreenAsItWasLeft)
@@ -213,7 +242,7 @@ TEST_F(VideoSceneTest, SkippingAPushedLessonMoviePopsBackToTheScreenAsItWasLeft)
     stage->tap(Vec2(300.f, 300.f));  // shows the controls
     stage->tapNode(sprite->getSkipButton());
     EXPECT_TRUE(called);
-    stage->step();
+    settle();
     EXPECT_EQ(stage->stackDepth(), 1u);
     EXPECT_EQ(stage->runningScene(), first);
     EXPECT_NE(stage->find("FirstContent"), nullptr);
@@ -256,19 +285,21 @@ TEST_F(VideoSceneTest, AnEndedPushedListPopsAndAnEndActionOfZeroStaysOnTheLastPi
 struct FailureCase {
     const char* name;
     bool failNew, failPlayer, failMedia;
-    int instances;  // libvlc instances made for the three entries
+    int instances;  // libvlc instances made for the three entries: one is shared
+    int players;
 };
 
 TEST_F(VideoSceneTest, EveryEntryIsTriedOnceWhenThePlayerCannotBeSetUp)
 {
-    for (const FailureCase c : {FailureCase{"no instance", true, false, false, 0},
-                                FailureCase{"no player", false, true, false, 3},
-                                FailureCase{"media refused", false, false, true, 3}}) {
+    for (const FailureCase c : {FailureCase{"no instance", true, false, false, 0, 0},
+                                FailureCase{"no player", false, true, false, 1, 0},
+                                FailureCase{"media refused", false, false, true, 1, 3}}) {
         SCOPED_TRACE(c.name);
-        fakevlc::reset();
-        fakevlc::options().failNew = c.failNew;
-        fakevlc::options().failPlayer = c.failPlayer;
-        fakevlc::options().failMedia = c.failMedia;
+        fakevlc::Options options;
+        options.failNew = c.failNew;
+        options.failPlayer = c.failPlayer;
+        options.failMedia = c.failMedia;
+        restartVlc(options);
         afterBuilt = 0;
         stage->run(first = BaseScene::create());
         VideoScene* scene = open({{1, "movie/a.mp4"}, {2, "movie/b.mp4"}, {3, "movie/c.mp4"}}, kAfter, 0);
@@ -283,6 +314,7 @@ TEST_F(VideoSceneTest, EveryEntryIsTriedOnceWhenThePlayerCannotBeSetUp)
         EXPECT_EQ(afterBuilt, 1);
         const fakevlc::Record r = fakevlc::record();
         EXPECT_EQ(r.instancesCreated, c.instances);
+        EXPECT_EQ(r.playersCreated, c.players);
         if (c.failMedia) {
             EXPECT_EQ(r.paths, (std::vector<std::string>{folder->path("movie/a.mp4"), folder->path("movie/b.mp4"),
                                                          folder->path("movie/c.mp4")}));
@@ -314,7 +346,7 @@ TEST_F(VideoSceneTest, LeavingTheSceneWhileAVideoPlaysStopsItsPlayer)
     stage->step();
     EXPECT_EQ(fakevlc::livePlayers(), 1);
     stage->run(BaseScene::create());
-    stage->step();
+    settle();
     EXPECT_EQ(fakevlc::livePlayers(), 0);
     EXPECT_EQ(afterBuilt, 0);
 }
@@ -325,7 +357,8 @@ TEST_F(VideoSceneTest, LeavingDuringTheStartDelayStartsNothing)
     stage->advance(0.2f);
     stage->run(BaseScene::create());
     stage->advance(1.f);
-    EXPECT_EQ(fakevlc::record().instancesCreated, 0);
+    settle();
+    EXPECT_EQ(fakevlc::record().playersCreated, 0);
     EXPECT_EQ(afterBuilt, 0);
 }
 
