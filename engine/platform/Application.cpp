@@ -1,6 +1,9 @@
 #include "platform/Application.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/GLView.h"
@@ -37,11 +40,30 @@ int Application::run()
 
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now();
+    // Diagnostics: with CLASSBRIDGE_FRAME_LOG=path every tick writes one line,
+    // "<ms since the loop began> <ms the main thread spent on the tick>", followed
+    // by " scene" when the running scene changed. "-" writes to the standard
+    // error, among the program's log lines.
+    std::FILE* frameLog = nullptr;
+    if (const char* path = std::getenv("CLASSBRIDGE_FRAME_LOG"); path && *path)
+        frameLog = std::string(path) == "-" ? stderr : std::fopen(path, "w");
+    const auto loopStart = clock::now();
+    const Scene* loggedScene = nullptr;
     while (!view->windowShouldClose() && !director->isEnded()) {
+        const auto tickStart = clock::now();
         // Input gathered since the last tick is dispatched before the tick.
         view->pollEvents();
         if (view->windowShouldClose()) break;
         director->mainLoop();
+        if (frameLog) {
+            using ms = std::chrono::duration<double, std::milli>;
+            const double spent = ms(clock::now() - tickStart).count();
+            const Scene* scene = director->getRunningScene();
+            std::fprintf(frameLog, "%.3f %.3f%s\n", ms(tickStart - loopStart).count(), spent,
+                         scene != loggedScene ? " scene" : "");
+            std::fflush(frameLog);
+            loggedScene = scene;
+        }
 
         const auto interval = std::chrono::duration_cast<clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
@@ -51,6 +73,7 @@ int Application::run()
         std::this_thread::sleep_until(deadline);
     }
 
+    if (frameLog && frameLog != stderr) std::fclose(frameLog);
     director->reset();
     view->end();
     director->setOpenGLView(nullptr);
