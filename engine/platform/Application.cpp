@@ -5,11 +5,30 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#if defined(__linux__)
+#include <time.h>
+#endif
 
 #include "platform/GLView.h"
 #include "scene/Director.h"
 
 namespace cocos2d {
+
+namespace {
+
+// The calling thread's processor time in ms, where the platform tells it cheaply
+// (the frame log's third figure: the tick's work without the time the thread
+// waited for a processor); -1 elsewhere.
+double threadCpuMs()
+{
+#if defined(__linux__)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+#endif
+    return -1.0;
+}
+
+} // namespace
 
 Application* Application::s_instance = nullptr;
 
@@ -41,9 +60,9 @@ int Application::run()
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now();
     // Diagnostics: with CLASSBRIDGE_FRAME_LOG=path every tick writes one line,
-    // "<ms since the loop began> <ms the main thread spent on the tick>", followed
-    // by " scene" when the running scene changed. "-" writes to the standard
-    // error, among the program's log lines.
+    // "<ms since the loop began> <ms the tick took> <processor ms of the main
+    // thread on it, -1 where unknown>", followed by " scene" when the running
+    // scene changed. "-" writes to the standard error, among the program's log lines.
     std::FILE* frameLog = nullptr;
     if (const char* path = std::getenv("CLASSBRIDGE_FRAME_LOG"); path && *path)
         frameLog = std::string(path) == "-" ? stderr : std::fopen(path, "w");
@@ -51,6 +70,7 @@ int Application::run()
     const Scene* loggedScene = nullptr;
     while (!view->windowShouldClose() && !director->isEnded()) {
         const auto tickStart = clock::now();
+        const double cpuStart = frameLog ? threadCpuMs() : 0.0;
         // Input gathered since the last tick is dispatched before the tick.
         view->pollEvents();
         if (view->windowShouldClose()) break;
@@ -58,8 +78,9 @@ int Application::run()
         if (frameLog) {
             using ms = std::chrono::duration<double, std::milli>;
             const double spent = ms(clock::now() - tickStart).count();
+            const double cpu = cpuStart >= 0.0 ? threadCpuMs() - cpuStart : -1.0;
             const Scene* scene = director->getRunningScene();
-            std::fprintf(frameLog, "%.3f %.3f%s\n", ms(tickStart - loopStart).count(), spent,
+            std::fprintf(frameLog, "%.3f %.3f %.3f%s\n", ms(tickStart - loopStart).count(), spent, cpu,
                          scene != loggedScene ? " scene" : "");
             std::fflush(frameLog);
             loggedScene = scene;
