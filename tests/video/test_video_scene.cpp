@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "FakeVlc.h"
+#include "VlcTesting.h"
 #include "app/BaseScene.h"
 #include "app/ProcedureManager.h"
 #include "cocos2d.h"
 #include "support/Images.h"
 #include "support/Stage.h"
 #include "video/VideoScene.h"
-#include "video/VlcHost.h"
 
 USING_NS_CC;
 using namespace cbtest;
@@ -32,10 +32,7 @@ class VideoSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // As at the program's start: the shared libvlc instance is made first.
-        fakevlc::reset();
-        VlcHost::prepare();
-        VlcHost::drain();
+        videotest::startVlc();
         folder = std::make_unique<ProgramFolder>();
         for (const char* image : {"video/loadingbg.png", "video/loading.png", "video/loading1.png"})
             writePNG(*folder, image, 1280, 40);
@@ -59,30 +56,12 @@ protected:
     {
         stage.reset();  // the scenes go, and with them every sprite and player
         ProcedureManager::unregisterScene(kAfter);
-        VlcHost::drain();
-        EXPECT_EQ(fakevlc::livePlayers(), 0);
-        // Every sprite gave its reference back; the process's own one is left.
-        EXPECT_LE(fakevlc::instanceReferences(), 1);
-        VlcHost::shutdown();
+        videotest::expectNothingLeft();
         const fakevlc::Record r = fakevlc::record();
-        EXPECT_EQ(fakevlc::liveInstances(), 0);
         EXPECT_EQ(r.instancesCreated, r.instancesReleased);
-        EXPECT_EQ(r.playersCreated, r.playersReleased);
         folder.reset();
     }
-    // Starts libvlc over with other options, as a new process would.
-    void restartVlc(const fakevlc::Options& options)
-    {
-        VlcHost::shutdown();
-        fakevlc::reset();
-        fakevlc::options() = options;
-    }
-    // The worker's jobs (player set-up and release) have run, and a tick saw it.
-    void settle()
-    {
-        VlcHost::drain();
-        stage->step();
-    }
+    void settle() { videotest::settle(*stage); }
 
     // Switches from the first screen to the video scene, by replace or by push.
     VideoScene* open(const VideoList& videos, const std::string& next, int endAction, bool push = false)
@@ -192,7 +171,7 @@ TEST_F(VideoSceneTest, PlaysTheNumberedListInOrderThenMovesOnOnce)
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        restartVlc(fakevlc::Options());
+        videotest::restartVlc(fakevlc::Options());
         afterBuilt = 0;
         stage->run(first = BaseScene::create());
         VideoScene* scene = open(c.videos, kAfter, 0);
@@ -299,7 +278,7 @@ TEST_F(VideoSceneTest, EveryEntryIsTriedOnceWhenThePlayerCannotBeSetUp)
         options.failNew = c.failNew;
         options.failPlayer = c.failPlayer;
         options.failMedia = c.failMedia;
-        restartVlc(options);
+        videotest::restartVlc(options);
         afterBuilt = 0;
         stage->run(first = BaseScene::create());
         VideoScene* scene = open({{1, "movie/a.mp4"}, {2, "movie/b.mp4"}, {3, "movie/c.mp4"}}, kAfter, 0);

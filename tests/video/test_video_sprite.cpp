@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeVlc.h"
+#include "VlcTesting.h"
 #include "cocos2d.h"
 #include "render/Screenshot.h"
 #include "support/Images.h"
@@ -25,10 +26,7 @@ class VideoSpriteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // As at the program's start: the shared libvlc instance is made first.
-        fakevlc::reset();
-        VlcHost::prepare();
-        VlcHost::drain();
+        videotest::startVlc();
         for (const char* image : {"video/loadingbg.png", "video/loading.png", "video/loading1.png"})
             cbtest::writePNG(folder, image, 1280, 40);
         cbtest::writePNG(folder, "video/loadbutton.png", 30, 30);
@@ -44,26 +42,9 @@ protected:
         stage.step();
         scene = nullptr;
         sprite = nullptr;
-        VlcHost::drain();
-        EXPECT_EQ(fakevlc::livePlayers(), 0);
-        EXPECT_LE(fakevlc::instanceReferences(), 1);
-        VlcHost::shutdown();
-        EXPECT_EQ(fakevlc::liveInstances(), 0);
-        EXPECT_FALSE(fakevlc::record().heldTooLong);
+        videotest::expectNothingLeft();
     }
-    // Starts libvlc over with other options, as a new process would (no instance yet).
-    void restartVlc(const fakevlc::Options& options)
-    {
-        VlcHost::shutdown();
-        fakevlc::reset();
-        fakevlc::options() = options;
-    }
-    // The worker's jobs (player set-up and release) have run, and a tick saw it.
-    void settle()
-    {
-        VlcHost::drain();
-        stage.step();
-    }
+    void settle() { videotest::settle(stage); }
 
     // A sprite at the window centre of a running scene, its events recorded; with
     // `wait`, the worker has made its player and the first tick took it. With
@@ -160,7 +141,7 @@ TEST_F(VideoSpriteTest, AFailedSetUpReportsFinishedOnceAndStaysInert)
         options.failNew = c.failNew;
         options.failPlayer = c.failPlayer;
         options.failMedia = c.failMedia;
-        restartVlc(options);
+        videotest::restartVlc(options);
         events.clear();
         start();
         sprite->play();
@@ -200,7 +181,7 @@ TEST_F(VideoSpriteTest, AnInstanceStillBeingMadeDelaysThePlayerNotTheFrame)
         fakevlc::Options options;
         options.holdNew = true;
         options.failNew = c.instanceFails;
-        restartVlc(options);
+        videotest::restartVlc(options);
         events.clear();
         // With libvlc_new held on the worker, none of this may wait for it.
         start(true, false);
@@ -235,7 +216,7 @@ TEST_F(VideoSpriteTest, ASpriteGoneBeforeItsPlayerCameLeavesNothingBehind)
 {
     fakevlc::Options options;
     options.holdNew = true;
-    restartVlc(options);
+    videotest::restartVlc(options);
     start(true, false);
     sprite->removeFromParent();
     stage.step();
