@@ -36,10 +36,9 @@ void VideoPlayback::takeHandles(libvlc_instance_t*& instance, libvlc_media_playe
 
 void* VideoPlayback::lockPicture()
 {
+    // Every buffer that takes part holds a whole picture of the format libvlc was
+    // given (allocate, and present keeps it so).
     std::lock_guard<std::mutex> lock(_mutex);
-    // Every buffer handed to libvlc holds a whole picture of the format it was given.
-    const std::size_t bytes = static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height) * 4u;
-    if (_writing.size() != bytes) _writing.assign(bytes, 0);
     _locked = true;
     return _writing.data();
 }
@@ -69,10 +68,14 @@ bool VideoPlayback::present(Texture2D*& texture)
         _hasReady = false;
         if (texture && texture->swapPixels(_ready)) return true;
         // The first picture (or a texture that no longer holds its pixels): its
-        // buffer becomes the texture's, and the spare takes its place. Should the
-        // spare be gone, the decoder's next lock makes a buffer again.
+        // buffer becomes the texture's, and the spare takes its place (a new
+        // buffer should the spare be used up already).
         picture.swap(_ready);
-        _ready.swap(_spare);
+        if (_spare.size() == picture.size()) {
+            _ready.swap(_spare);
+        } else {
+            _ready.assign(picture.size(), 0);
+        }
     }
     auto* made = new (std::nothrow) Texture2D();
     if (!made || !made->initWithPixels(std::move(picture), _width, _height)) {

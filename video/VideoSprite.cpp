@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <vlc/vlc.h>
 
@@ -130,8 +131,12 @@ void setUpPlayer(VideoPlayback& playback)
     libvlc_instance_t* instance = VlcHost::retainInstance();
     libvlc_media_player_t* player = nullptr;
     if (instance) {
-        playback.allocate();
-        player = libvlc_media_player_new(instance);
+        try {
+            playback.allocate();
+            player = libvlc_media_player_new(instance);
+        } catch (const std::bad_alloc&) {
+            log("video: no memory for the pictures of a %d x %d movie", playback.width(), playback.height());
+        }
     }
     if (player) {
         libvlc_video_set_callbacks(player, &VideoSprite::lockCallback, &VideoSprite::unlockCallback,

@@ -3,11 +3,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 #include <vlc/vlc.h>
+
+#include "base/Log.h"
 
 namespace {
 
@@ -43,7 +46,12 @@ void workerLoop()
         std::function<void()> job = std::move(h.jobs.front());
         h.jobs.pop_front();
         lock.unlock();
-        job();
+        try {
+            job();
+        } catch (const std::exception& e) {
+            // For example no memory for a movie's pictures: that movie fails, the worker goes on.
+            cocos2d::log("video: a libvlc job failed: %s", e.what());
+        }
         job = nullptr;  // what the job held (a player's buffers) goes here, off the main thread
         lock.lock();
         ++h.finished;
