@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "classroom/LoginScene.h"
+#include "video/VlcHost.h"
 
 using namespace cocos2d;
 
@@ -43,7 +44,11 @@ void addConfiguredSearchPaths()
 
 } // namespace
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // After the loop: every movie has been handed to the worker for its release.
+    VlcHost::shutdown();
+}
 
 void AppDelegate::initGLContextAttrs()
 {
@@ -70,6 +75,10 @@ bool AppDelegate::applicationDidFinishLaunching()
         }
         director->setOpenGLView(view);
     }
+
+    // The movies' libvlc instance loads its plugins on a worker thread meanwhile,
+    // so that the first movie starts without a wait.
+    VlcHost::prepare();
 
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60);

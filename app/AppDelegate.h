@@ -9,10 +9,12 @@
 class AppDelegate : public cocos2d::Application {
 public:
     AppDelegate() = default;
+    // Ends the movies' worker (VlcHost::shutdown).
     ~AppDelegate() override;
 
     // The launch: a full-screen view titled "Classbridge" unless the director
-    // already has one, statistics off, 1/60 s per frame, design size 1280 x 720
+    // already has one, the movies' libvlc instance started on its worker
+    // (VlcHost::prepare), statistics off, 1/60 s per frame, design size 1280 x 720
     // shown whole (SHOW_ALL), the content scale chosen by the frame height, the
     // "SearchPaths" of "Plist/Configs.plist" appended in list order, then the
     // login scene. False only when no view could be had or the login screen could

@@ -14,6 +14,11 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   libsndfile1-dev
 )
+# Only for making movies (tools/moviegen.sh) and for bench/video_bench's 60 fps
+# clip; neither the build nor the tests need it.
+MEDIA_TOOL_PACKAGES=(
+  ffmpeg
+)
 
 # ensure_packages NAME...: installs what is missing with apt-get when running as
 # root; otherwise prints the one command to run and stops.

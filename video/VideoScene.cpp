@@ -120,9 +120,9 @@ void VideoScene::launchSprite(const std::string& path)
     sprite->setPosition(Vec2(win.width / 2.f, win.height / 2.f));
     sprite->videoCallback = [this, sprite](VideoSprite::VideoEnumType event) { onSpriteEvent(sprite, event); };
 
-    // Entering the scene sets up the player; a failed set-up reports its end from
-    // inside addChild. That end is handled once the sprite is added and started,
-    // so the list never moves on under a half-added sprite.
+    // The sprite gets its player on a later frame and reports a failed set-up
+    // then. Should an end come while the sprite is being added and started, it is
+    // handled once that is done, so the list never moves on under a half-added sprite.
     RefGuard keep(sprite);
     launching = sprite;
     launchFinished = false;

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <vlc/vlc.h>
+
+#include "video/VideoPlayback.h"
+#include "video/VlcHost.h"
 
 USING_NS_CC;
 
@@ -40,6 +44,8 @@ bool VideoSprite::initWithPath(const std::string& path)
     };
     _pixelWidth = whole(_pixelSize.width);
     _pixelHeight = whole(_pixelSize.height);
+    // The movie is opaque and covers the window: it replaces what lies under it.
+    setBlendFunc(BlendFunc::DISABLE);
 
     initControls();
 
@@ -102,7 +108,8 @@ VideoSprite::~VideoSprite()
 {
     unscheduleUpdate();
     videoCallback = nullptr;
-    // The player stops (and its decoder threads end) before the buffer goes away.
+    // The worker stops the player (its decoder threads end) before the pictures'
+    // buffers, which it shares, go away.
     releaseVlc();
     CC_SAFE_RELEASE(_frameTexture);
     if (_touchListener) getEventDispatcher()->removeEventListener(_touchListener);
@@ -114,57 +121,98 @@ void VideoSprite::onEnter()
     if (!_vlcInitDone && !_skipped) initVlc();
 }
 
+namespace {
+
+// On the worker: the player for the pictures, with the callbacks, the fixed
+// picture format and the end and error events. Whatever was made is kept in the
+// playback for the release, also when the set-up failed.
+void setUpPlayer(VideoPlayback& playback)
+{
+    libvlc_instance_t* instance = VlcHost::retainInstance();
+    libvlc_media_player_t* player = nullptr;
+    if (instance) {
+        try {
+            playback.allocate();
+            player = libvlc_media_player_new(instance);
+        } catch (const std::bad_alloc&) {
+            log("video: no memory for the pictures of a %d x %d movie", playback.width(), playback.height());
+        }
+    }
+    if (player) {
+        libvlc_video_set_callbacks(player, &VideoSprite::lockCallback, &VideoSprite::unlockCallback,
+                                   &VideoSprite::displayCallback, &playback);
+        // libvlc scales and converts every picture to exactly this layout, whatever
+        // the movie's own size (also when it changes within the movie).
+        const auto w = static_cast<unsigned>(playback.width()), h = static_cast<unsigned>(playback.height());
+        libvlc_video_set_format(player, "RGBA", w, h, w * 4u);
+        if (libvlc_event_manager_t* events = libvlc_media_player_event_manager(player)) {
+            libvlc_event_attach(events, libvlc_MediaPlayerEndReached, &VideoSprite::eventCallback, &playback);
+            // A file libvlc accepts but cannot decode ends with this event instead of
+            // the end: it counts as the end, so the owner moves on.
+            libvlc_event_attach(events, libvlc_MediaPlayerEncounteredError, &VideoSprite::eventCallback, &playback);
+        }
+    }
+    playback.finishSetUp(instance, player);
+}
+
+// On the worker: stop (which waits for libvlc's threads), then release.
+void releasePlayer(VideoPlayback& playback)
+{
+    libvlc_instance_t* instance = nullptr;
+    libvlc_media_player_t* player = nullptr;
+    playback.takeHandles(instance, player);
+    if (player) {
+        libvlc_media_player_stop(player);
+        libvlc_media_player_release(player);
+    }
+    if (instance) libvlc_release(instance);
+}
+
+} // namespace
+
 void VideoSprite::initVlc()
 {
     if (_vlcInitDone) return;
     _vlcInitDone = true;
+    _playback = std::make_shared<VideoPlayback>(_pixelWidth, _pixelHeight);
+    VlcHost::post([playback = _playback] { setUpPlayer(*playback); });
+    _setUpPending = true;
+    // Polls for the player once per frame until it is there.
+    scheduleUpdate();
+}
 
-    _instance = libvlc_new(0, nullptr);
-
-    const std::size_t bytes = static_cast<std::size_t>(_pixelWidth) * static_cast<std::size_t>(_pixelHeight) * 4u;
-    {
-        std::lock_guard<FrameLock> guard(_frameLock);
-        _frameBuffer.assign(bytes, 0);
+bool VideoSprite::takePlayer()
+{
+    if (!_setUpPending) return _player != nullptr;
+    if (!_playback) return false;
+    const VideoPlayback::SetUp state = _playback->setUpState();
+    if (state == VideoPlayback::SetUp::Pending) return false;
+    _setUpPending = false;
+    if (state == VideoPlayback::SetUp::Ready) {
+        _instance = _playback->instance();
+        _player = _playback->player();
+        return true;
     }
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture && texture->initWithData(_frameBuffer.data(), bytes, Texture2D::PixelFormat::RGBA8888, _pixelWidth,
-                                         _pixelHeight, Size(static_cast<float>(_pixelWidth),
-                                                            static_cast<float>(_pixelHeight)))) {
-        CC_SAFE_RELEASE(_frameTexture);
-        _frameTexture = texture;
-        setTexture(_frameTexture);
-    } else {
-        delete texture;
-    }
-
-    if (_instance) _player = libvlc_media_player_new(_instance);
-    if (_player) {
-        libvlc_video_set_callbacks(_player, &VideoSprite::lockCallback, &VideoSprite::unlockCallback,
-                                   &VideoSprite::displayCallback, this);
-        libvlc_video_set_format(_player, "RGBA", static_cast<unsigned>(_pixelWidth),
-                                static_cast<unsigned>(_pixelHeight), static_cast<unsigned>(_pixelWidth) * 4u);
-        if (libvlc_event_manager_t* events = libvlc_media_player_event_manager(_player)) {
-            libvlc_event_attach(events, libvlc_MediaPlayerEndReached, &VideoSprite::eventCallback, this);
-            // A file libvlc accepts but cannot decode ends with this event instead of
-            // the end: it counts as the end, so the owner moves on.
-            libvlc_event_attach(events, libvlc_MediaPlayerEncounteredError, &VideoSprite::eventCallback, this);
-        }
-    }
-    if (!_instance || !_player) {
-        // Inert from now on: play does nothing, and Finished is reported this once.
-        _failed = true;
-        releaseVlc();
-        unscheduleUpdate();
-        report(VideoEnumType::Finished);
-    }
+    // Inert from now on: play does nothing, and Finished is reported this once.
+    _failed = true;
+    releaseVlc();
+    unscheduleUpdate();
+    report(VideoEnumType::Finished);
+    return false;
 }
 
 void VideoSprite::play()
 {
     if (_failed || _skipped || _finishReported) return;
     if (!_vlcInitDone) initVlc();
-    if (_failed || !_player) return;
+    if (_failed) return;
+    _playRequested = true;
     scheduleUpdate();
+    if (takePlayer()) startPlayback();
+}
+
+void VideoSprite::startPlayback()
+{
     libvlc_media_t* media = libvlc_media_new_path(_instance, _path.c_str());
     if (!media) {
         unscheduleUpdate();
@@ -176,16 +224,39 @@ void VideoSprite::play()
     libvlc_media_player_play(_player);
 }
 
+void VideoSprite::presentPicture()
+{
+    if (!_playback) return;
+    if (!_playback->present(_frameTexture)) return;
+    ++_framesUploaded;
+    if (_texture != _frameTexture) setTexture(_frameTexture);
+}
+
 void VideoSprite::update(float)
 {
+    if (_setUpPending) {
+        if (!takePlayer()) return;
+        if (!_playRequested) {
+            // Ready for play, which schedules the update again.
+            unscheduleUpdate();
+            return;
+        }
+        startPlayback();
+        if (_finishReported) return;
+    }
+    // Each new picture is handed over here as well as in draw, so that it is
+    // there before the frame is drawn.
+    presentPicture();
     if (_seeking) return;
-    if (_ended.load(std::memory_order_acquire)) {
+    if (_playback && _playback->ended()) {
         unscheduleUpdate();
         report(VideoEnumType::Finished);
         return;
     }
-    if (_startPending && _firstFrameShown.load(std::memory_order_acquire)) {
+    if (_startPending && _playback && _playback->firstPictureShown()) {
+        _firstFrameShown = true;
         _startPending = false;
+        log("video: first picture of %s", _path.c_str());
         report(VideoEnumType::Started);
         // The owner may have skipped or removed the video meanwhile.
         if (!_player) return;
@@ -203,18 +274,12 @@ void VideoSprite::update(float)
 
 void VideoSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!renderer || !_frameTexture || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
+    if (!renderer || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
     if (!renderer->checkVisibility(transform, _contentSize)) return;
-    {
-        // Only a picture the decoder wrote since the last copy goes up again; the
-        // renderers then upload just this one change.
-        std::lock_guard<FrameLock> guard(_frameLock);
-        if (_framesWritten != _framesCopied) {
-            _frameTexture->updatePixels(_frameBuffer.data(), _frameBuffer.size());
-            _framesCopied = _framesWritten;
-            ++_framesUploaded;
-        }
-    }
+    presentPicture();
+    // Nothing is drawn before the first picture: the sprite is transparent until
+    // then, and what lies under it shows.
+    if (!_frameTexture) return;
     if (_texture != _frameTexture) setTexture(_frameTexture);
     static const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
     V3F_C4B_T2F quad[4];
@@ -231,54 +296,42 @@ void VideoSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags
 
 uint64_t VideoSprite::getFramesDropped() const
 {
-    std::lock_guard<FrameLock> guard(_frameLock);
-    return _framesLost;
+    return _playback ? _playback->lost() : _framesLost;
 }
 
 // ---- decoder side ----
 
 void* VideoSprite::lockCallback(void* opaque, void** planes)
 {
-    auto* self = static_cast<VideoSprite*>(opaque);
-    self->_frameLock.lock();
-    if (planes) planes[0] = self->_frameBuffer.data();
+    void* buffer = static_cast<VideoPlayback*>(opaque)->lockPicture();
+    if (planes) planes[0] = buffer;
     return nullptr;
 }
 
-void VideoSprite::unlockCallback(void* opaque, void*, void* const*)
-{
-    auto* self = static_cast<VideoSprite*>(opaque);
-    // A picture that replaces one no draw has copied yet is lost.
-    if (self->_framesWritten != self->_framesCopied) ++self->_framesLost;
-    ++self->_framesWritten;
-    self->_frameLock.unlock();
-}
+void VideoSprite::unlockCallback(void*, void*, void* const*) {}
 
 void VideoSprite::displayCallback(void* opaque, void*)
 {
-    auto* self = static_cast<VideoSprite*>(opaque);
-    if (!self->_firstFrameShown.load(std::memory_order_relaxed))
-        self->_firstFrameShown.store(true, std::memory_order_release);
+    static_cast<VideoPlayback*>(opaque)->pictureDisplayed();
 }
 
 void VideoSprite::eventCallback(const libvlc_event_t* event, void* opaque)
 {
     if (!event || !opaque) return;
     if (event->type == libvlc_MediaPlayerEndReached || event->type == libvlc_MediaPlayerEncounteredError)
-        static_cast<VideoSprite*>(opaque)->_ended.store(true, std::memory_order_release);
+        static_cast<VideoPlayback*>(opaque)->endReached();
 }
 
 void VideoSprite::releaseVlc()
 {
-    if (_player) {
-        libvlc_media_player_stop(_player);
-        libvlc_media_player_release(_player);
-        _player = nullptr;
+    if (_playback) {
+        _framesLost = _playback->lost();
+        VlcHost::post([playback = std::move(_playback)] { releasePlayer(*playback); });
+        _playback = nullptr;
     }
-    if (_instance) {
-        libvlc_release(_instance);
-        _instance = nullptr;
-    }
+    _setUpPending = false;
+    _player = nullptr;
+    _instance = nullptr;
 }
 
 void VideoSprite::report(VideoEnumType type)
@@ -311,7 +364,8 @@ void VideoSprite::startHideTimer()
 
 bool VideoSprite::onTouchBegan(Touch*, Event*)
 {
-    if (!_firstFrameShown.load(std::memory_order_acquire)) return true;
+    if (!_firstFrameShown && _playback && _playback->firstPictureShown()) _firstFrameShown = true;
+    if (!_firstFrameShown) return true;
     stopActionByTag(HideActionTag);
     if (!_controlsShown) {
         _controlLayer->setVisible(true);
@@ -322,7 +376,7 @@ bool VideoSprite::onTouchBegan(Touch*, Event*)
 
 void VideoSprite::onTouchEnded(Touch*, Event*)
 {
-    if (!_firstFrameShown.load(std::memory_order_acquire)) return;
+    if (!_firstFrameShown) return;
     startHideTimer();
 }
 

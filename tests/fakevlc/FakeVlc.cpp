@@ -16,7 +16,7 @@
 #include <vlc/vlc.h>
 
 struct libvlc_instance_t {
-    int unused = 0;
+    int references = 1;
 };
 struct libvlc_media_t {
     std::string path;
@@ -100,6 +100,7 @@ struct libvlc_media_player_t {
     std::atomic<bool> playing{false};
     std::atomic<bool> paused{false};
     std::atomic<int64_t> time{0};
+    std::atomic<int> delivered{0};
     std::unique_ptr<Worker> worker;
 };
 
@@ -109,6 +110,12 @@ std::mutex g_mutex;
 fakevlc::Options g_options;
 fakevlc::Record g_record;
 std::vector<libvlc_media_player_t*> g_players;
+std::vector<libvlc_instance_t*> g_instances;
+
+// The gate a held libvlc_new waits at.
+std::mutex g_gateMutex;
+std::condition_variable g_gate;
+bool g_newReleased = false;
 
 libvlc_media_player_t* newestPlayer()
 {
@@ -116,22 +123,28 @@ libvlc_media_player_t* newestPlayer()
     return g_players.empty() ? nullptr : g_players.back();
 }
 
+// Rows [from, to) of the picture in one colour.
+void fillRows(libvlc_media_player_t* p, void* plane, unsigned from, unsigned to, uint32_t rgba)
+{
+    if (!plane) return;
+    const uint8_t px[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+                           static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
+    auto* out = static_cast<uint8_t*>(plane);
+    for (unsigned y = from; y < to && y < p->height; ++y) {
+        uint8_t* row = out + static_cast<std::size_t>(y) * p->pitch;
+        for (unsigned x = 0; x < p->width; ++x) std::memcpy(row + x * 4u, px, 4);
+    }
+}
+
 void deliverOne(libvlc_media_player_t* p, uint32_t rgba)
 {
     if (!p->lock) return;
     void* planes[1] = {nullptr};
     void* picture = p->lock(p->opaque, planes);
-    if (planes[0]) {
-        uint8_t px[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
-                         static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
-        auto* out = static_cast<uint8_t*>(planes[0]);
-        for (unsigned y = 0; y < p->height; ++y) {
-            uint8_t* row = out + static_cast<std::size_t>(y) * p->pitch;
-            for (unsigned x = 0; x < p->width; ++x) std::memcpy(row + x * 4u, px, 4);
-        }
-    }
+    fillRows(p, planes[0], 0, p->height, rgba);
     if (p->unlock) p->unlock(p->opaque, picture, planes);
     if (p->display) p->display(p->opaque, picture);
+    ++p->delivered;
 }
 
 void sendEvent(libvlc_media_player_t* p, int type)
@@ -142,6 +155,26 @@ void sendEvent(libvlc_media_player_t* p, int type)
     event.p_obj = p;
     for (const auto& a : p->events.attached)
         if (a.type == type && a.callback) a.callback(&event, a.data);
+}
+
+// Played pictures at a steady rate from the decoder thread, then the end.
+void postStream(libvlc_media_player_t* p, int count, double fps, std::function<uint32_t(int)> colour)
+{
+    Worker* worker = p->worker.get();
+    worker->post([p, worker, count, fps, colour] {
+        const auto step = std::chrono::duration<double>(fps > 0.0 ? 1.0 / fps : 0.0);
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < count && !worker->stopping(); ++i) {
+            if (fps > 0.0) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+            }
+            if (p->paused) continue;
+            deliverOne(p, colour(i));
+            p->time += fps > 0.0 ? static_cast<int64_t>(1000.0 / fps) : g_options.frameMs;
+        }
+        if (!worker->stopping()) sendEvent(p, libvlc_MediaPlayerEndReached);
+    });
 }
 
 void stopWorker(libvlc_media_player_t* p)
@@ -157,9 +190,13 @@ namespace fakevlc {
 
 void reset()
 {
-    std::lock_guard<std::mutex> g(g_mutex);
-    g_options = Options();
-    g_record = Record();
+    {
+        std::lock_guard<std::mutex> g(g_mutex);
+        g_options = Options();
+        g_record = Record();
+    }
+    std::lock_guard<std::mutex> g(g_gateMutex);
+    g_newReleased = false;
 }
 
 Options& options() { return g_options; }
@@ -174,6 +211,35 @@ int livePlayers()
 {
     std::lock_guard<std::mutex> g(g_mutex);
     return static_cast<int>(g_players.size());
+}
+
+int liveInstances()
+{
+    std::lock_guard<std::mutex> g(g_mutex);
+    return static_cast<int>(g_instances.size());
+}
+
+int instanceReferences()
+{
+    std::lock_guard<std::mutex> g(g_mutex);
+    int sum = 0;
+    for (const libvlc_instance_t* i : g_instances) sum += i->references;
+    return sum;
+}
+
+void releaseNew()
+{
+    {
+        std::lock_guard<std::mutex> g(g_gateMutex);
+        g_newReleased = true;
+    }
+    g_gate.notify_all();
+}
+
+int delivered()
+{
+    libvlc_media_player_t* p = newestPlayer();
+    return p ? p->delivered.load() : 0;
 }
 
 int deliverFrames(int count, uint32_t rgba)
@@ -213,20 +279,35 @@ int64_t timeMs()
 bool stream(int count, double fps, uint32_t rgba)
 {
     libvlc_media_player_t* p = newestPlayer();
-    if (!p || !p->worker || !p->playing || fps <= 0.0) return false;
-    Worker* worker = p->worker.get();
-    worker->post([p, worker, count, fps, rgba] {
-        const auto step = std::chrono::duration<double>(1.0 / fps);
-        auto next = std::chrono::steady_clock::now();
-        for (int i = 0; i < count && !worker->stopping(); ++i) {
-            std::this_thread::sleep_until(next);
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
-            if (p->paused) continue;
-            deliverOne(p, rgba);
-            p->time += static_cast<int64_t>(1000.0 / fps);
-        }
-        if (!worker->stopping()) sendEvent(p, libvlc_MediaPlayerEndReached);
+    if (!p || !p->worker || !p->playing) return false;
+    postStream(p, count, fps, [rgba](int) { return rgba; });
+    return true;
+}
+
+bool streamNumbered(int count, double fps)
+{
+    libvlc_media_player_t* p = newestPlayer();
+    if (!p || !p->worker || !p->playing) return false;
+    postStream(p, count, fps, [](int i) { return numberedPixel(static_cast<uint32_t>(i) + 1u); });
+    return true;
+}
+
+bool holdInsidePicture(uint32_t rgba)
+{
+    libvlc_media_player_t* p = newestPlayer();
+    if (!p || !p->worker || !p->playing || !p->lock) return false;
+    auto halfWritten = std::make_shared<std::promise<void>>();
+    auto started = halfWritten->get_future();
+    p->worker->post([p, rgba, halfWritten] {
+        void* planes[1] = {nullptr};
+        void* picture = p->lock(p->opaque, planes);
+        fillRows(p, planes[0], 0, p->height / 2, rgba);
+        halfWritten->set_value();
+        while (p->playing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fillRows(p, planes[0], p->height / 2, p->height, rgba);
+        if (p->unlock) p->unlock(p->opaque, picture, planes);
     });
+    started.wait();
     return true;
 }
 
@@ -238,23 +319,48 @@ extern "C" {
 
 libvlc_instance_t* libvlc_new(int, const char* const*)
 {
+    bool hold = false;
+    {
+        std::lock_guard<std::mutex> g(g_mutex);
+        g_record.newThread = std::this_thread::get_id();
+        hold = g_options.holdNew;
+    }
+    if (hold) {
+        std::unique_lock<std::mutex> l(g_gateMutex);
+        if (!g_gate.wait_for(l, std::chrono::seconds(20), [] { return g_newReleased; })) {
+            std::lock_guard<std::mutex> g(g_mutex);
+            g_record.heldTooLong = true;
+        }
+    }
     std::lock_guard<std::mutex> g(g_mutex);
     if (g_options.failNew) return nullptr;
     ++g_record.instancesCreated;
-    return new libvlc_instance_t();
+    g_instances.push_back(new libvlc_instance_t());
+    return g_instances.back();
+}
+
+void libvlc_retain(libvlc_instance_t* instance)
+{
+    if (!instance) return;
+    std::lock_guard<std::mutex> g(g_mutex);
+    ++g_record.instanceRetains;
+    ++instance->references;
 }
 
 void libvlc_release(libvlc_instance_t* instance)
 {
     if (!instance) return;
     std::lock_guard<std::mutex> g(g_mutex);
+    if (--instance->references > 0) return;
     ++g_record.instancesReleased;
+    g_instances.erase(std::remove(g_instances.begin(), g_instances.end(), instance), g_instances.end());
     delete instance;
 }
 
 libvlc_media_player_t* libvlc_media_player_new(libvlc_instance_t* instance)
 {
     std::lock_guard<std::mutex> g(g_mutex);
+    g_record.playerThread = std::this_thread::get_id();
     if (!instance || g_options.failPlayer) return nullptr;
     ++g_record.playersCreated;
     g_record.attachedEvents.clear();
@@ -382,6 +488,7 @@ void libvlc_media_player_stop(libvlc_media_player_t* p)
     {
         std::lock_guard<std::mutex> g(g_mutex);
         ++g_record.stopCalls;
+        g_record.stopThread = std::this_thread::get_id();
     }
     if (p) stopWorker(p);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeVlc.h"
+#include "VlcTesting.h"
 #include "app/BaseScene.h"
 #include "app/ProcedureManager.h"
 #include "cocos2d.h"
@@ -31,7 +32,7 @@ class VideoSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fakevlc::reset();
+        videotest::startVlc();
         folder = std::make_unique<ProgramFolder>();
         for (const char* image : {"video/loadingbg.png", "video/loading.png", "video/loading1.png"})
             writePNG(*folder, image, 1280, 40);
@@ -55,12 +56,12 @@ protected:
     {
         stage.reset();  // the scenes go, and with them every sprite and player
         ProcedureManager::unregisterScene(kAfter);
-        EXPECT_EQ(fakevlc::livePlayers(), 0);
+        videotest::expectNothingLeft();
         const fakevlc::Record r = fakevlc::record();
         EXPECT_EQ(r.instancesCreated, r.instancesReleased);
-        EXPECT_EQ(r.playersCreated, r.playersReleased);
         folder.reset();
     }
+    void settle() { videotest::settle(*stage); }
 
     // Switches from the first screen to the video scene, by replace or by push.
     VideoScene* open(const VideoList& videos, const std::string& next, int endAction, bool push = false)
@@ -77,8 +78,13 @@ protected:
         stage->step();
         return dynamic_cast<VideoScene*>(stage->find("VideoScene"));
     }
-    // Past the start delay: the sprite of the next video is on the scene.
-    void pastStartDelay() { stage->advance(0.55f); }
+    // Past the start delay: the sprite of the next video is on the scene and
+    // has its player.
+    void pastStartDelay()
+    {
+        stage->advance(0.55f);
+        settle();
+    }
     // The video now playing shows its first picture, then reaches its end.
     void playToEnd(int endEvent = VideoSprite::EndReachedEvent)
     {
@@ -137,6 +143,7 @@ TEST_F(VideoSceneTest, ShowsTheDarkenedLoadingBackgroundAndWaitsHalfASecond)
     EXPECT_EQ(scene->getCurrentSprite(), nullptr);
     EXPECT_TRUE(playedPaths().empty());
     stage->advance(0.15f);
+    settle();
     VideoSprite* sprite = scene->getCurrentSprite();
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getParent(), scene);
@@ -164,7 +171,7 @@ TEST_F(VideoSceneTest, PlaysTheNumberedListInOrderThenMovesOnOnce)
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        fakevlc::reset();
+        videotest::restartVlc(fakevlc::Options());
         afterBuilt = 0;
         stage->run(first = BaseScene::create());
         VideoScene* scene = open(c.videos, kAfter, 0);
@@ -187,9 +194,10 @@ TEST_F(VideoSceneTest, AMissingLoginMovieLeadsStraightToTheNextScene)
 {
     folder->remove("movie/Login.mp4");
     open({{1, "movie/Login.mp4"}}, kAfter, 0);
-    stage->step();
+    settle();
     EXPECT_TRUE(onAfterScreen());
-    EXPECT_EQ(fakevlc::record().instancesCreated, 0);
+    EXPECT_EQ(fakevlc::record().playersCreated, 0);
+    EXPECT_TRUE(playedPaths().empty());
 }
 
 TEST_F(VideoSceneTest, SkippingAPushedLessonMoviePopsBackToTheScreenAsItWasLeft)
@@ -213,7 +221,7 @@ TEST_F(VideoSceneTest, SkippingAPushedLessonMoviePopsBackToTheScreenAsItWasLeft)
     stage->tap(Vec2(300.f, 300.f));  // shows the controls
     stage->tapNode(sprite->getSkipButton());
     EXPECT_TRUE(called);
-    stage->step();
+    settle();
     EXPECT_EQ(stage->stackDepth(), 1u);
     EXPECT_EQ(stage->runningScene(), first);
     EXPECT_NE(stage->find("FirstContent"), nullptr);
@@ -256,19 +264,21 @@ TEST_F(VideoSceneTest, AnEndedPushedListPopsAndAnEndActionOfZeroStaysOnTheLastPi
 struct FailureCase {
     const char* name;
     bool failNew, failPlayer, failMedia;
-    int instances;  // libvlc instances made for the three entries
+    int instances;  // libvlc instances made for the three entries: one is shared
+    int players;
 };
 
 TEST_F(VideoSceneTest, EveryEntryIsTriedOnceWhenThePlayerCannotBeSetUp)
 {
-    for (const FailureCase c : {FailureCase{"no instance", true, false, false, 0},
-                                FailureCase{"no player", false, true, false, 3},
-                                FailureCase{"media refused", false, false, true, 3}}) {
+    for (const FailureCase c : {FailureCase{"no instance", true, false, false, 0, 0},
+                                FailureCase{"no player", false, true, false, 1, 0},
+                                FailureCase{"media refused", false, false, true, 1, 3}}) {
         SCOPED_TRACE(c.name);
-        fakevlc::reset();
-        fakevlc::options().failNew = c.failNew;
-        fakevlc::options().failPlayer = c.failPlayer;
-        fakevlc::options().failMedia = c.failMedia;
+        fakevlc::Options options;
+        options.failNew = c.failNew;
+        options.failPlayer = c.failPlayer;
+        options.failMedia = c.failMedia;
+        videotest::restartVlc(options);
         afterBuilt = 0;
         stage->run(first = BaseScene::create());
         VideoScene* scene = open({{1, "movie/a.mp4"}, {2, "movie/b.mp4"}, {3, "movie/c.mp4"}}, kAfter, 0);
@@ -283,6 +293,7 @@ TEST_F(VideoSceneTest, EveryEntryIsTriedOnceWhenThePlayerCannotBeSetUp)
         EXPECT_EQ(afterBuilt, 1);
         const fakevlc::Record r = fakevlc::record();
         EXPECT_EQ(r.instancesCreated, c.instances);
+        EXPECT_EQ(r.playersCreated, c.players);
         if (c.failMedia) {
             EXPECT_EQ(r.paths, (std::vector<std::string>{folder->path("movie/a.mp4"), folder->path("movie/b.mp4"),
                                                          folder->path("movie/c.mp4")}));
@@ -314,7 +325,7 @@ TEST_F(VideoSceneTest, LeavingTheSceneWhileAVideoPlaysStopsItsPlayer)
     stage->step();
     EXPECT_EQ(fakevlc::livePlayers(), 1);
     stage->run(BaseScene::create());
-    stage->step();
+    settle();
     EXPECT_EQ(fakevlc::livePlayers(), 0);
     EXPECT_EQ(afterBuilt, 0);
 }
@@ -325,7 +336,8 @@ TEST_F(VideoSceneTest, LeavingDuringTheStartDelayStartsNothing)
     stage->advance(0.2f);
     stage->run(BaseScene::create());
     stage->advance(1.f);
-    EXPECT_EQ(fakevlc::record().instancesCreated, 0);
+    settle();
+    EXPECT_EQ(fakevlc::record().playersCreated, 0);
     EXPECT_EQ(afterBuilt, 0);
 }
 
