@@ -15,6 +15,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "network/TrustedCertificates.h"
 #include "platform/Dictionary.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"

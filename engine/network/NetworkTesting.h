@@ -1,7 +1,7 @@
 // Test hooks of the network services: trust and lookup settings of the transfer
 // engine, a fake HTTP transport and a fake downloader backend. The program never
 // uses these; without them every request goes through libcurl with the system's
-// certificate store.
+// certificate store and the files given to addTrustedCertificates.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,9 @@ struct TransportTestSettings {
     // nothing can turn them off). It takes the place of libcurl's default bundle
     // file; the system store stays trusted through libcurl's default CA folder
     // (/etc/ssl/certs on Debian). On a build without such a folder the file alone
-    // is trusted, which is why this is a test setting only.
+    // is trusted, which is why this is a test setting only. The files given to
+    // addTrustedCertificates (TrustedCertificates.h) are trusted as well: the two
+    // add up.
     std::string extraCAFile;
     // Every name lookup other than of "127.0.0.1", "::1" or "localhost" fails as an
     // unknown host without asking any resolver, and proxy settings are ignored, so

@@ -20,6 +20,8 @@ struct TransferEngine::Running {
     CURL* easy = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     Clock::time_point lastActivity;
+    // Certificates trusted besides the store, read when the transfer began.
+    std::shared_ptr<const TrustedCertificateSet> trust;
 };
 
 namespace {
@@ -246,6 +248,10 @@ void TransferEngine::begin(Id id, std::shared_ptr<Transfer> transfer)
         // system's /etc/ssl/certs on Debian) stays trusted.
         curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     }
+    // The program's own trusted certificates join whatever store the transfer
+    // uses; the files are read now, at the start of each transfer.
+    running->trust = readTrustedCertificates();
+    applyTrustedCertificates(easy, running->trust.get());
     if (settings.loopbackOnly) {
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &TransferEngine::onResolverStart);

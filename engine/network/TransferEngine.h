@@ -119,6 +119,16 @@ private:
 // Queues a function for the main thread's next tick (the director's scheduler).
 void postToMainThread(std::function<void()> function);
 
+// The certificates of the files given to addTrustedCertificates
+// (TrustedCertificates.h), as read for one transfer.
+class TrustedCertificateSet;
+// Reads the added files now, logging each one that fails; null when none of them
+// adds a certificate.
+std::shared_ptr<const TrustedCertificateSet> readTrustedCertificates();
+// Makes the transfer's TLS connections trust the set besides their usual store.
+// The set must live as long as the transfer.
+void applyTrustedCertificates(CURL* easy, const TrustedCertificateSet* set);
+
 } // namespace detail
 } // namespace network
 } // namespace cocos2d

@@ -92,6 +92,7 @@ struct TestPki {
     KeyAndCertificate untrusted;
     std::filesystem::path folder;
     std::string caFile;
+    std::string selfSignedFile;
 
     TestPki()
     {
@@ -103,10 +104,18 @@ struct TestPki {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         folder = std::filesystem::temp_directory_path() / ("classbridge-test-ca-" + std::to_string(stamp));
         std::filesystem::create_directories(folder);
-        caFile = (folder / "ca.pem").generic_string();
-        BIO* bio = BIO_new_file(caFile.c_str(), "w");
-        if (!bio || PEM_write_bio_X509(bio, ca.cert) != 1) throw std::runtime_error("cannot write the test CA");
+        caFile = writePem("ca.pem", ca.cert);
+        selfSignedFile = writePem("self-signed.pem", untrusted.cert);
+    }
+
+    std::string writePem(const char* name, X509* cert) const
+    {
+        const std::string path = (folder / name).generic_string();
+        BIO* bio = BIO_new_file(path.c_str(), "w");
+        const bool written = bio && PEM_write_bio_X509(bio, cert) == 1;
         BIO_free(bio);
+        if (!written) throw std::runtime_error("cannot write the test certificate " + path);
+        return path;
     }
 
     ~TestPki()
@@ -138,6 +147,11 @@ bool equalNoCase(const std::string& a, const std::string& b)
 const std::string& testCAFile()
 {
     return pki().caFile;
+}
+
+const std::string& selfSignedCertificateFile()
+{
+    return pki().selfSignedFile;
 }
 
 // ---- recorded requests -----------------------------------------------------------
@@ -359,10 +373,10 @@ std::string RefusingPort::url(const std::string& path) const
 
 // ---- loopback network ------------------------------------------------------------
 
-LoopbackNetwork::LoopbackNetwork()
+LoopbackNetwork::LoopbackNetwork(TestCA testCA)
 {
     cocos2d::network::TransportTestSettings settings;
-    settings.extraCAFile = testCAFile();
+    if (testCA == TestCA::Trusted) settings.extraCAFile = testCAFile();
     settings.loopbackOnly = true;
     if (!cocos2d::network::setTransportTestSettings(settings)) throw std::runtime_error("cannot trust the test CA");
 }

@@ -110,10 +110,14 @@ private:
 };
 
 // For its lifetime, the transfer engine trusts the test CA besides the system
-// store, and refuses to look up any name other than loopback ones.
+// store, and refuses to look up any name other than loopback ones. With
+// TestCA::NotTrusted only the look-ups are limited: transfers trust the system
+// store and what the program adds (network::addTrustedCertificates), so that a
+// test can trust a server the way the program does.
 class LoopbackNetwork {
 public:
-    LoopbackNetwork();
+    enum class TestCA { Trusted, NotTrusted };
+    explicit LoopbackNetwork(TestCA testCA = TestCA::Trusted);
     ~LoopbackNetwork();
     LoopbackNetwork(const LoopbackNetwork&) = delete;
     LoopbackNetwork& operator=(const LoopbackNetwork&) = delete;
@@ -121,6 +125,9 @@ public:
 
 // PEM file of the test certificate authority (made once per test run).
 const std::string& testCAFile();
+// PEM file of the self-signed certificate of Tls::Untrusted servers: trusting it
+// makes exactly those servers trusted.
+const std::string& selfSignedCertificateFile();
 
 // Steps the stage with a short real pause per tick until the predicate holds;
 // false when the real-time limit passes first.
