@@ -5,6 +5,7 @@
 
 #include "PlatformFunc.h"
 #include "TipsManager.h"
+#include "courses/LocalStorage.h"
 
 using namespace cocos2d;
 
@@ -16,12 +17,6 @@ const char* const kUpdaterName = "OrvintaWinUpdate.exe";
 std::function<int()>& drawSource()
 {
     static std::function<int()> source;
-    return source;
-}
-
-CommonTools::CourseDataSource& courseDataSource()
-{
-    static CommonTools::CourseDataSource source;
     return source;
 }
 
@@ -220,16 +215,16 @@ bool CommonTools::isLessonDownloaded(const std::string& lessonId)
     if (lessonId.empty()) return false;
     const std::string netRes = PlatformFunc::getNetResPath();
     if (netRes.empty() || !isFileExist(lessonId + ".plist", netRes)) return false;
-    const int gradeId = readLeadingInt(lessonId.substr(0, 1));
-    const int lectureId = readLeadingInt(lessonId.substr(1, 3));
-    const CourseDataSource source = courseDataSource();
-    if (!source) return false;
-    return !source(gradeId, lectureId).hash.empty();
+    int gradeId = 0;
+    int lectureId = 0;
+    splitLessonId(lessonId, gradeId, lectureId);
+    return !LocalStorage::getInstance()->getCourseData(gradeId, lectureId).hash.empty();
 }
 
-void CommonTools::setCourseDataSource(CourseDataSource source)
+void CommonTools::splitLessonId(const std::string& lessonId, int& gradeId, int& lectureId)
 {
-    courseDataSource() = std::move(source);
+    gradeId = readLeadingInt(lessonId.substr(0, 1));
+    lectureId = lessonId.empty() ? 0 : readLeadingInt(lessonId.substr(1, 3));
 }
 
 bool CommonTools::isVersionSupported(const std::string& version)

@@ -109,16 +109,13 @@ public:
     // Removes folder + file; the empty folder means the network resource folder.
     static bool removeFile(const std::string& file, const std::string& folder = "");
     // The lesson file lesson id + ".plist" is in the network resource folder and the
-    // local database's row of the lecture (grade = first digit, lecture number = the
-    // next at most three digits) has a non-empty hash.
+    // local database's row of the lecture (LocalStorage::getCourseData with the keys
+    // of splitLessonId) has a non-empty hash.
     static bool isLessonDownloaded(const std::string& lessonId);
-
-    // The local course database answers isLessonDownloaded's row look-up through
-    // this: (gradeId, lectureId) -> the stored row, courseId 0 when there is none.
-    // Until one is installed every look-up answers "no row". An empty function
-    // restores that.
-    using CourseDataSource = std::function<CourseRecord(int gradeId, int lectureId)>;
-    static void setCourseDataSource(CourseDataSource source);
+    // The keys of a lesson id's row in the local database: the grade is the number in
+    // the first character, the lecture number (stage * 100 + lecture) the number in
+    // the next at most three characters, each read like atoi. "1205" gives 1 and 205.
+    static void splitLessonId(const std::string& lessonId, int& gradeId, int& lectureId);
 
     // ---- version check and update ----
     // A lecture of the dotted `version` is not newer than "Configs.plist" "Version".

@@ -127,6 +127,17 @@ std::vector<DirectoryEntry> listDirectory(const std::string& path)
     return entries;
 }
 
+std::FILE* openFile(const std::string& path, const char* mode)
+{
+    if (path.empty() || !mode) return nullptr;
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(toFsPath(path).c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
 bool deleteFile(const std::string& path)
 {
     if (path.empty() || deletionRefused(path)) return false;

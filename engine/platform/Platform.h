@@ -3,6 +3,7 @@
 // Paths are UTF-8 with "/" (a doubled "/" is harmless) on every platform.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct DirectoryEntry {
 // Every entry of the folder once, in no particular order. "." and ".." are not
 // listed (callers skip them anyway). Empty when the path is not a readable folder.
 std::vector<DirectoryEntry> listDirectory(const std::string& path);
+
+// std::fopen of a UTF-8 path with the C library's mode text ("rb", "wb", ...);
+// on Windows the path is widened first, so names outside the code page work too.
+// Null when the file cannot be opened.
+std::FILE* openFile(const std::string& path, const char* mode);
 
 // Deletes a file (or a link); false for a folder, a missing path or a refusal.
 bool deleteFile(const std::string& path);

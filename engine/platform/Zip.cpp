@@ -130,6 +130,8 @@ struct Archive {
     ZPOS64_T expected = 0;   // the entry's size as the directory gives it
     ZPOS64_T delivered = 0;  // bytes handed out so far
     bool damaged = false;
+    // Without a minizip handle: an archive without entries, and its comment's length.
+    unsigned long emptyCommentLength = 0;
 };
 
 Archive* archive(unzFile file)
@@ -140,6 +142,31 @@ Archive* archive(unzFile file)
 ::unzFile native(unzFile file)
 {
     return archive(file)->native;
+}
+
+// minizip takes an end-of-directory record found at the file's first byte for
+// "not found", so it cannot open an archive without entries (22 bytes, or more
+// with a comment). Such a file is recognised here and opened as an archive with
+// no entries and no minizip handle.
+bool isArchiveWithoutEntries(const char* path, unsigned long& commentLength)
+{
+    std::FILE* f = openUtf8(path);
+    if (!f) return false;
+    unsigned char record[22];
+    const bool whole = std::fread(record, 1, sizeof record, f) == sizeof record;
+    bool empty = false;
+    if (whole) {
+        auto at16 = [&record](int i) { return static_cast<unsigned long>(record[i] | (record[i + 1] << 8)); };
+        const bool signature = record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6;
+        bool zeros = true;  // disk numbers, entry counts, directory size and offset
+        for (int i = 4; i < 20; ++i) zeros = zeros && record[i] == 0;
+        commentLength = at16(20);
+        // Exactly the comment follows the record: nothing else may hide in the file.
+        std::string comment(commentLength + 1, '\0');
+        empty = signature && zeros && std::fread(&comment[0], 1, comment.size(), f) == commentLength;
+    }
+    std::fclose(f);
+    return empty;
 }
 
 } // namespace
@@ -157,15 +184,21 @@ unzFile unzOpen(const char* path)
     io.zerror_file = ioError;
     io.opaque = nullptr;
     ::unzFile handle = ::unzOpen2_64(path, &io);
-    if (!handle) return nullptr;
+    unsigned long commentLength = 0;
+    if (!handle && !isArchiveWithoutEntries(path, commentLength)) return nullptr;
     auto* a = new Archive;
     a->native = handle;
+    a->emptyCommentLength = commentLength;
     return a;
 }
 
 int unzClose(unzFile file)
 {
     if (!file) return UNZ_PARAMERROR;
+    if (!native(file)) {
+        delete archive(file);
+        return UNZ_OK;
+    }
     const int result = ::unzClose(native(file));
     delete archive(file);
     return result;
@@ -174,6 +207,11 @@ int unzClose(unzFile file)
 int unzGetGlobalInfo(unzFile file, unz_global_info* globalInfo)
 {
     if (!file || !globalInfo) return UNZ_PARAMERROR;
+    if (!native(file)) {
+        globalInfo->number_entry = 0;
+        globalInfo->size_comment = archive(file)->emptyCommentLength;
+        return UNZ_OK;
+    }
     ::unz_global_info info{};
     const int result = ::unzGetGlobalInfo(native(file), &info);
     globalInfo->number_entry = info.number_entry;
@@ -184,12 +222,14 @@ int unzGetGlobalInfo(unzFile file, unz_global_info* globalInfo)
 int unzGoToFirstFile(unzFile file)
 {
     if (!file) return UNZ_PARAMERROR;
+    if (!native(file)) return UNZ_END_OF_LIST_OF_FILE;
     return ::unzGoToFirstFile(native(file));
 }
 
 int unzGoToNextFile(unzFile file)
 {
     if (!file) return UNZ_PARAMERROR;
+    if (!native(file)) return UNZ_END_OF_LIST_OF_FILE;
     return ::unzGoToNextFile(native(file));
 }
 
@@ -198,7 +238,8 @@ int unzGetCurrentFileInfo(unzFile file, unz_file_info* fileInfo, char* fileName,
                           unsigned long extraFieldBufferSize, char* comment,
                           unsigned long commentBufferSize)
 {
-    if (!file) return UNZ_PARAMERROR;
+    // No entry is current in an archive without entries.
+    if (!file || !native(file)) return UNZ_PARAMERROR;
     // A null buffer with a size is read as "no buffer".
     if (!fileName) fileNameBufferSize = 0;
     if (!extraField) extraFieldBufferSize = 0;
@@ -233,7 +274,7 @@ int unzGetCurrentFileInfo(unzFile file, unz_file_info* fileInfo, char* fileName,
 
 int unzOpenCurrentFile(unzFile file)
 {
-    if (!file) return UNZ_PARAMERROR;
+    if (!file || !native(file)) return UNZ_PARAMERROR;
     Archive* a = archive(file);
     ::unz_file_info64 info{};
     int result = ::unzGetCurrentFileInfo64(a->native, &info, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -253,7 +294,7 @@ int unzOpenCurrentFile(unzFile file)
 
 int unzReadCurrentFile(unzFile file, void* buffer, unsigned int length)
 {
-    if (!file) return UNZ_PARAMERROR;
+    if (!file || !native(file)) return UNZ_PARAMERROR;
     if (!buffer && length > 0) return UNZ_PARAMERROR;
     // The count comes back as an int, so one call reads at most INT_MAX bytes.
     if (length > static_cast<unsigned int>(INT_MAX)) length = static_cast<unsigned int>(INT_MAX);
@@ -275,7 +316,7 @@ int unzReadCurrentFile(unzFile file, void* buffer, unsigned int length)
 
 int unzCloseCurrentFile(unzFile file)
 {
-    if (!file) return UNZ_PARAMERROR;
+    if (!file || !native(file)) return UNZ_PARAMERROR;
     Archive* a = archive(file);
     const int result = ::unzCloseCurrentFile(a->native);
     const bool damaged = a->entryOpen && a->damaged;

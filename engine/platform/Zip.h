@@ -71,7 +71,7 @@ struct unz_file_info {
 };
 
 // Opens the file; the first entry is current. Null for a missing, truncated or
-// non-zip file (or a null path).
+// non-zip file (or a null path). An archive without entries opens with none.
 unzFile unzOpen(const char* path);
 int unzClose(unzFile file);
 int unzGetGlobalInfo(unzFile file, unz_global_info* globalInfo);

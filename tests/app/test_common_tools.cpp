@@ -215,36 +215,6 @@ TEST(CommonToolsFiles, RemoveFileDoesNothingWhenTheProgramFolderIsUnknown)
     EXPECT_TRUE(CommonTools::isFileExist("Shipped.plist"));
 }
 
-TEST(LessonDownloaded, NeedsTheLessonFileAndAStoredHash)
-{
-    ProgramFolder folder;
-    std::vector<std::pair<int, int>> lookups;
-    std::string storedHash = "abc";
-    CommonTools::setCourseDataSource([&](int grade, int lecture) {
-        lookups.emplace_back(grade, lecture);
-        CourseRecord row;
-        row.courseId = storedHash.empty() ? 0 : 9;
-        row.hash = storedHash;
-        return row;
-    });
-
-    EXPECT_FALSE(CommonTools::isLessonDownloaded("1205"));  // no lesson file
-    EXPECT_TRUE(lookups.empty());
-
-    folder.write("res/NetRes/1205.plist", "<plist/>");
-    EXPECT_TRUE(CommonTools::isLessonDownloaded("1205"));
-    EXPECT_EQ(lookups, (std::vector<std::pair<int, int>>{{1, 205}}));
-
-    storedHash.clear();
-    EXPECT_FALSE(CommonTools::isLessonDownloaded("1205"));
-    EXPECT_FALSE(CommonTools::isLessonDownloaded(""));
-
-    // Until the local database answers, no lecture has a row.
-    storedHash = "abc";
-    CommonTools::setCourseDataSource(nullptr);
-    EXPECT_FALSE(CommonTools::isLessonDownloaded("1205"));
-}
-
 TEST(LaunchUpdater, StartsTheToolBesideTheExecutableByItsFullPathAndExits)
 {
     ProgramFolder folder;

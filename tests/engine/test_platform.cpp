@@ -123,6 +123,27 @@ TEST_F(Platform, SingleDeletions)
     EXPECT_FALSE(exists(empty));
 }
 
+TEST_F(Platform, OpenFileTakesUtf8PathsAndTheCLibrarysModes)
+{
+    const std::string dir = folder.makeDir("\xe8\xaf\xbe\xe7\xa8\x8b \xc3\xbc");
+    const std::string path = dir + "\xe6\x96\x87.bin";
+    std::FILE* out = platform::openFile(path, "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fwrite("a\0b", 1, 3, out), 3u);
+    EXPECT_EQ(std::fclose(out), 0);
+    std::FILE* in = platform::openFile(path, "rb");
+    ASSERT_NE(in, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 3u);
+    EXPECT_EQ(std::string(buffer, 3), std::string("a\0b", 3));
+    std::fclose(in);
+
+    EXPECT_EQ(platform::openFile(dir + "missing/x.bin", "wb"), nullptr) << "no folders are made";
+    EXPECT_EQ(platform::openFile(dir + "missing.bin", "rb"), nullptr);
+    EXPECT_EQ(platform::openFile("", "wb"), nullptr);
+    EXPECT_EQ(platform::openFile(path, nullptr), nullptr);
+}
+
 TEST_F(Platform, DeleteDirectoryTreeRemovesEverything)
 {
     const std::string tree = makeTree();

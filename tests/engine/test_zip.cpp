@@ -285,6 +285,56 @@ TEST_F(Zip, OpeningAnythingElseGivesNull)
     EXPECT_EQ(unzClose(nullptr), UNZ_PARAMERROR);
 }
 
+TEST_F(Zip, AnArchiveWithoutEntriesOpensWithNoneAndLookalikesDoNot)
+{
+    const std::string record = ZipBuilder().bytes();
+    ASSERT_EQ(record.size(), 22u);
+    std::string withComment = record;
+    withComment[20] = 2;
+    withComment += "hi";
+    std::string counted = record;
+    counted[8] = 1;  // claims an entry it does not have
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool opens;
+        unsigned long comment;
+    };
+    const std::vector<Case> cases = {
+        {"the bare record", record, true, 0},
+        {"the record and its comment", withComment, true, 2},
+        {"a comment shorter than announced", withComment.substr(0, 23), false, 0},
+        {"bytes after the comment", withComment + "x", false, 0},
+        {"an entry count", counted, false, 0},
+        {"the record cut short", record.substr(0, 21), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("none.zip", c.bytes);
+        unzFile file = unzOpen(folder.path("none.zip").c_str());
+        if (!c.opens) {
+            EXPECT_EQ(file, nullptr);
+            if (file) unzClose(file);
+            continue;
+        }
+        ASSERT_NE(file, nullptr);
+        unz_global_info global{9, 9};
+        EXPECT_EQ(unzGetGlobalInfo(file, &global), UNZ_OK);
+        EXPECT_EQ(global.number_entry, 0u);
+        EXPECT_EQ(global.size_comment, c.comment);
+        unz_file_info info{};
+        char name[16];
+        char buffer[16];
+        EXPECT_NE(unzGetCurrentFileInfo(file, &info, name, sizeof name, nullptr, 0, nullptr, 0), UNZ_OK);
+        EXPECT_NE(unzOpenCurrentFile(file), UNZ_OK);
+        EXPECT_LT(unzReadCurrentFile(file, buffer, sizeof buffer), 0);
+        EXPECT_NE(unzCloseCurrentFile(file), UNZ_OK);
+        EXPECT_EQ(unzGoToFirstFile(file), UNZ_END_OF_LIST_OF_FILE);
+        EXPECT_EQ(unzGoToNextFile(file), UNZ_END_OF_LIST_OF_FILE);
+        EXPECT_EQ(unzClose(file), UNZ_OK);
+    }
+}
+
 TEST_F(Zip, ClosingWithNoOpenEntryChangesNothing)
 {
     ZipBuilder zip;
