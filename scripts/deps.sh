@@ -6,11 +6,10 @@ BUILD_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libjsoncpp-dev libsqlite3-dev libcurl4-openssl-dev ca-certificates libminizip-dev zlib1g-dev
   libvlc-dev vlc-plugin-base
-  libssl-dev
+  libssl-dev libcpp-httplib-dev
 )
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libssl-dev
   xvfb x11-apps xdotool
   clang libclang-rt-14-dev
   libsndfile1-dev

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the sounds and movies of the shipped demo lecture 1101:
-#   res/Demo/mp3/...           every topic's "Dubbing" of res/Demo/1101.plist: the
+#   res/Demo/mp3/1101_01.mp3 ... every topic's "Dubbing" of res/Demo/1101.plist: the
 #                              topic's "Stem" read out by a friendly synthetic voice
+#                              (the topic voice-overs take the "Mp3Name" endings
+#                              _01 ... _12; any further sound goes under 1101/snd/)
 #   res/Demo/movie/1101R.mp4   review: counting to five
 #   res/Demo/movie/1101F.mp4   flash: the four shapes
 #   res/Demo/movie/1101S.mp4   summary: what the lesson did
@@ -10,8 +12,8 @@
 #
 # ARTGEN is the built art generator (default: the first build/*/tools/artgen); it
 # draws the movie pictures (tools/artgen/Demo.cpp), 12 a second, and the movies'
-# preview pictures are part of its normal run. Each movie is 8 s, 1280 x 720,
-# H.264 with the narration as an AAC sound track.
+# preview pictures (res/Demo/movie/1101R.png ...) are part of its normal run.
+# Each movie is 8 s, 1280 x 720, H.264 with the narration as an AAC sound track.
 #
 # Needs espeak-ng, sox with MP3 output and ffmpeg with libx264 (Debian: espeak-ng
 # sox libsox-fmt-mp3 ffmpeg), only at development time: the results are committed.
@@ -73,16 +75,18 @@ awk '
 
 count=0
 while IFS=$'\t' read -r dubbing stem; do
+  # Where a package of the lecture may hold a sound: mp3/ under an "Mp3Name"
+  # ending, or the lecture's own folder.
   case "$dubbing" in
-    mp3/*.mp3) ;;
-    *) echo "demogen: unexpected Dubbing path $dubbing" >&2; exit 1 ;;
+    mp3/1101_0[1-9].mp3 | mp3/1101_1[0-2].mp3 | 1101/snd/*.mp3) ;;
+    *) echo "demogen: Dubbing $dubbing is neither mp3/1101_01.mp3 ... _12.mp3 nor under 1101/snd/" >&2; exit 1 ;;
   esac
   mkdir -p "$(dirname "$demo/$dubbing")"
   speak "$stem" "$work/voice.wav"
   "${SOX[@]}" "$work/voice.wav" -C 64 "$demo/$dubbing"
   count=$((count + 1))
 done < "$pairs"
-echo "demogen: $count voice-overs under $demo/mp3"
+echo "demogen: $count voice-overs under $demo"
 
 # ---- movies -----------------------------------------------------------------------------
 seconds=8

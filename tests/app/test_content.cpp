@@ -198,6 +198,10 @@ TEST_F(ContentTest, EveryAnimationHasAllItsFramesOfOneSize)
     const ValueMap animations = plist("Animations.plist");
     for (const char* needed : {"RightCommon", "WrongCommon", "Celebrate", "NetLoading", "BreakRest", "BreakStart"})
         EXPECT_TRUE(animations.count(needed)) << needed;
+    // The network wait turns for as long as a request may take.
+    ASSERT_TRUE(animations.count("NetLoading"));
+    EXPECT_EQ(animations.at("NetLoading").asValueMap().at("Frames").asInt(), 8);
+    EXPECT_EQ(animations.at("NetLoading").asValueMap().at("Loop").asInt(), 100);
 
     std::set<std::string> folders;
     for (const auto& entry : fs::directory_iterator(kRes + "anim")) folders.insert(entry.path().filename().string());
@@ -309,11 +313,12 @@ TEST_F(ContentTest, LayoutsHoldTheNodesTheCodeLooksUp)
              auto* bar = dynamic_cast<ui::LoadingBar*>(n);
              return bar && bar->getPercent() == 0.f;
          }},
-        {"Panels.csb", "Panel1", "a hidden, dimmed, touch-enabled Layout over the window at (0,0)",
+        {"Panels.csb", "Panel1", "a hidden, touch-enabled Layout over the window at (0,0), black at about 120",
          [](Node* n) {
              auto* panel = dynamic_cast<ui::Layout*>(n);
              return panel && panel->isTouchEnabled() && !panel->isVisible() && panel->getPosition() == Vec2(0, 0) &&
-                    panel->getContentSize().equals(Size(1280, 720)) && panel->getBackGroundColorOpacity() > 0;
+                    panel->getContentSize().equals(Size(1280, 720)) && panel->getBackGroundColor() == Color3B::BLACK &&
+                    panel->getBackGroundColorOpacity() >= 100 && panel->getBackGroundColorOpacity() <= 140;
          }},
         {"Panels.csb", "PosNode", "a node inside Panel1 at (640,360)",
          [](Node* n) {
@@ -1088,12 +1093,74 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
             const std::string base = name.asString();
             // The cache pruning cuts movie names at the first "_".
             EXPECT_EQ(base.find('_'), std::string::npos);
+            // The preview lies beside its movie, as a package puts it.
             ImageData preview;
+            EXPECT_EQ(resolved(base + ".png"), kRes + "Demo/movie/" + base + ".png");
             EXPECT_TRUE(image::decodeFile(resolved(base + ".png"), preview)) << base << ".png";
             const std::string movie = resolved("movie/" + base + ".mp4");
             ASSERT_EQ(movie, kRes + "Demo/movie/" + base + ".mp4");
             EXPECT_TRUE(isMovie(movie));
             EXPECT_LT(fs::file_size(movie), 512u * 1024u);
+        }
+    }
+}
+
+// Every text of a property-list value, depth first.
+void collectTexts(const Value& value, std::vector<std::string>& out)
+{
+    if (value.getType() == Value::Type::STRING) out.push_back(value.asString());
+    if (value.getType() == Value::Type::VECTOR) {
+        for (const Value& v : value.asValueVector()) collectTexts(v, out);
+    }
+    if (value.getType() == Value::Type::MAP) {
+        for (const auto& [key, v] : value.asValueMap()) collectTexts(v, out);
+    }
+}
+
+// A shipped lecture names only files that its own package holds and that deleting
+// the lecture removes: pictures in "<id>/img/", the topic voice-overs as
+// "mp3/<id><e>" for an "Mp3Name" ending e, further sounds in "<id>/snd/", movies
+// and previews as "movie/<id><e>" for a "PicAndMovie" ending e.
+TEST_F(ContentTest, EveryDemoLectureNamesOnlyFilesOfItsOwnPackage)
+{
+    const ValueMap configs = plist("Configs.plist");
+    std::set<std::string> picAndMovie, mp3;
+    for (const Value& v : configs.at("PicAndMovie").asValueVector()) picAndMovie.insert(v.asString());
+    for (const Value& v : configs.at("Mp3Name").asValueVector()) mp3.insert(v.asString());
+    const auto startsWith = [](const std::string& text, const std::string& start) {
+        return text.compare(0, start.size(), start) == 0;
+    };
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        SCOPED_TRACE(file);
+        const std::string id = file.substr(0, file.size() - 6);
+        const ValueMap lecture = plist(file);
+        std::vector<std::string> texts;
+        collectTexts(Value(lecture), texts);
+        int named = 0;
+        for (std::string text : texts) {
+            std::string extension = fs::path(text).extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (extension == ".png" || extension == ".jpg") {
+                EXPECT_TRUE(startsWith(text, id + "/img/")) << text;
+            } else if (extension == ".mp3") {
+                EXPECT_TRUE((startsWith(text, "mp3/" + id) && mp3.count(text.substr(4 + id.size()))) ||
+                            startsWith(text, id + "/snd/"))
+                    << text;
+            } else if (extension == ".mp4") {
+                EXPECT_TRUE(startsWith(text, "movie/" + id) && picAndMovie.count(text.substr(6 + id.size()))) << text;
+            } else {
+                continue;
+            }
+            EXPECT_EQ(text.find(".."), std::string::npos) << text;
+            ++named;
+        }
+        EXPECT_GT(named, 0);
+        for (const auto& [section, name] : mapAt(lecture, "Movie")) {
+            const std::string base = name.asString();
+            ASSERT_TRUE(startsWith(base, id)) << base;
+            EXPECT_TRUE(picAndMovie.count(base.substr(id.size()) + ".mp4")) << base;
+            EXPECT_TRUE(picAndMovie.count(base.substr(id.size()) + ".png")) << base;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -11,10 +12,6 @@
 #include <thread>
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -26,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "Certificates.h"
 #include "network/NetworkTesting.h"
 
 namespace cbtest {
@@ -34,62 +32,30 @@ namespace cbtest {
 
 namespace {
 
-struct KeyAndCertificate {
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-};
-
-void addExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value)
+// A test certificate, valid from an hour ago for a week.
+certs::Issued makeCertificate(const char* commonName, const char* altNames, bool isCA, const certs::Issued* issuer,
+                              long serial)
 {
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, ctx, nid, value);
-    if (!ext) throw std::runtime_error(std::string("test certificate extension refused: ") + value);
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-}
-
-// A certificate for the key; signed by the issuer, or by itself when there is none.
-KeyAndCertificate makeCertificate(const char* commonName, const char* altNames, bool isCA,
-                                  const KeyAndCertificate* issuer, long serial)
-{
-    KeyAndCertificate made;
-    made.key = EVP_EC_gen("P-256");
-    made.cert = X509_new();
-    if (!made.key || !made.cert) throw std::runtime_error("cannot make a test key");
-    X509* cert = made.cert;
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 7L * 24 * 3600);
-    X509_set_pubkey(cert, made.key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Classbridge tests"),
-                               -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
-    X509* issuerCert = issuer ? issuer->cert : cert;
-    EVP_PKEY* issuerKey = issuer ? issuer->key : made.key;
-    X509_set_issuer_name(cert, X509_get_subject_name(issuerCert));
-
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuerCert, cert, nullptr, nullptr, 0);
-    addExtension(cert, &ctx, NID_basic_constraints, isCA ? "critical,CA:TRUE" : "critical,CA:FALSE");
-    addExtension(cert, &ctx, NID_key_usage,
-                 isCA ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature,keyEncipherment");
-    addExtension(cert, &ctx, NID_subject_key_identifier, "hash");
-    addExtension(cert, &ctx, NID_authority_key_identifier, "keyid:always");
-    if (!isCA) addExtension(cert, &ctx, NID_ext_key_usage, "serverAuth");
-    if (altNames) addExtension(cert, &ctx, NID_subject_alt_name, altNames);
-    if (X509_sign(cert, issuerKey, EVP_sha256()) <= 0) throw std::runtime_error("cannot sign a test certificate");
-    return made;
+    certs::Profile profile;
+    profile.organisation = "Classbridge tests";
+    profile.commonName = commonName;
+    profile.authority = isCA;
+    profile.keyUsage = isCA ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature,keyEncipherment";
+    if (!isCA) profile.extendedKeyUsage = "serverAuth";
+    if (altNames) profile.altNames = altNames;
+    const std::time_t now = std::time(nullptr);
+    profile.notBefore = now - 3600;
+    profile.notAfter = now + 7L * 24 * 3600;
+    profile.serial = serial;
+    return certs::issue(profile, issuer);
 }
 
 // The test PKI, made once per run: a CA and three server certificates.
 struct TestPki {
-    KeyAndCertificate ca;
-    KeyAndCertificate trusted;
-    KeyAndCertificate wrongHost;
-    KeyAndCertificate untrusted;
+    certs::Issued ca;
+    certs::Issued trusted;
+    certs::Issued wrongHost;
+    certs::Issued untrusted;
     std::filesystem::path folder;
     std::string caFile;
     std::string selfSignedFile;
@@ -104,26 +70,15 @@ struct TestPki {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         folder = std::filesystem::temp_directory_path() / ("classbridge-test-ca-" + std::to_string(stamp));
         std::filesystem::create_directories(folder);
-        caFile = writePem("ca.pem", ca.cert);
-        selfSignedFile = writePem("self-signed.pem", untrusted.cert);
-    }
-
-    std::string writePem(const char* name, X509* cert) const
-    {
-        const std::string path = (folder / name).generic_string();
-        BIO* bio = BIO_new_file(path.c_str(), "w");
-        const bool written = bio && PEM_write_bio_X509(bio, cert) == 1;
-        BIO_free(bio);
-        if (!written) throw std::runtime_error("cannot write the test certificate " + path);
-        return path;
+        caFile = (folder / "ca.pem").generic_string();
+        if (!certs::writeCertificate(caFile, ca.cert.get())) throw std::runtime_error("cannot write the test CA");
+        selfSignedFile = (folder / "self-signed.pem").generic_string();
+        if (!certs::writeCertificate(selfSignedFile, untrusted.cert.get()))
+            throw std::runtime_error("cannot write the self-signed test certificate");
     }
 
     ~TestPki()
     {
-        for (auto* pair : {&ca, &trusted, &wrongHost, &untrusted}) {
-            X509_free(pair->cert);
-            EVP_PKEY_free(pair->key);
-        }
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
@@ -262,13 +217,13 @@ LoopbackServer::LoopbackServer(Tls tls) : _impl(std::make_unique<Impl>())
         _impl->server = std::make_unique<httplib::Server>();
         break;
     case Tls::Trusted:
-        _impl->server = std::make_unique<httplib::SSLServer>(pki().trusted.cert, pki().trusted.key);
+        _impl->server = std::make_unique<httplib::SSLServer>(pki().trusted.cert.get(), pki().trusted.key.get());
         break;
     case Tls::WrongHost:
-        _impl->server = std::make_unique<httplib::SSLServer>(pki().wrongHost.cert, pki().wrongHost.key);
+        _impl->server = std::make_unique<httplib::SSLServer>(pki().wrongHost.cert.get(), pki().wrongHost.key.get());
         break;
     case Tls::Untrusted:
-        _impl->server = std::make_unique<httplib::SSLServer>(pki().untrusted.cert, pki().untrusted.key);
+        _impl->server = std::make_unique<httplib::SSLServer>(pki().untrusted.cert.get(), pki().untrusted.key.get());
         break;
     }
     _impl->scheme = tls == Tls::Plain ? "http" : "https";

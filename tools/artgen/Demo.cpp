@@ -1,6 +1,7 @@
 // The shipped demo lecture 1101, a first-grade maths lesson: the pictures of its
-// pages ("Demo/image/1101/..."), its three movies (review: counting, flash:
-// shapes, summary) and their preview pictures ("Demo/1101R.png", ...).
+// pages ("Demo/1101/img/..."), its three movies (review: counting, flash:
+// shapes, summary) and their preview pictures ("Demo/movie/1101R.png", ...),
+// where a downloaded package of the lecture puts them.
 //
 // Page pictures are drawn at their design size: the page shows a picture at its
 // pixel size in design units. They fit the cells of "Topic11.csb"'s area
@@ -357,7 +358,7 @@ Canvas answerCompare(const std::string& text)
 
 void drawPagePictures(Output& out)
 {
-    const std::string dir = "Demo/image/1101/";
+    const std::string dir = "Demo/1101/img/";
     out.save(appleTile(), dir + "Apple.png");
     out.save(starTile(), dir + "Star.png");
     for (int n : {2, 3, 4, 7}) out.save(numberCard(n, 180), dir + "Num" + std::to_string(n) + ".png");
@@ -486,7 +487,7 @@ void drawPreviews(Output& out)
         const Canvas full = m.frame(1.f);
         Canvas small(800, 450);
         small.draw(full, {{400.f, 225.f}, 800.f / 1280.f});
-        out.save(small, std::string("Demo/") + m.name + ".png");
+        out.save(small, std::string("Demo/movie/") + m.name + ".png");
     }
 }
 

@@ -1,0 +1,219 @@
+// The packages the demo course server builds from a demo folder: one zip per
+// lesson file, laid out for the program's unpacker, the same bytes for the same
+// content, and a demo folder with files that no lecture owns refused by name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "DemoFixture.h"
+#include "platform/Zip.h"
+
+namespace fs = std::filesystem;
+using namespace cstest;
+
+namespace {
+
+class CourseServerPackages : public DemoFixture {
+protected:
+    // The hash the course list gives for the lecture.
+    std::string listedHash(const ServerRun& server, const std::string& stateName, int id)
+    {
+        const Json::Value reply = courseList(server, "grade=" + std::to_string(id / 1000) + "&subject=1", stateName);
+        for (const Json::Value& item : reply["data"]) {
+            if (item["id"].asInt() == id) return item["hash"].asString();
+        }
+        return "";
+    }
+};
+
+bool isMedia(const std::string& name)
+{
+    const std::string extension = fs::path(name).extension().string();
+    return extension == ".mp4" || extension == ".mp3" || extension == ".png" || extension == ".jpg";
+}
+
+// DOS date and time of 1980-01-01 00:00.
+constexpr unsigned long kFixedDate = (1ul + (1ul << 5)) << 16;
+
+TEST_F(CourseServerPackages, EachLessonFileGivesOneZipLaidOutForTheUnpacker)
+{
+    ServerRun server(options(), logs());
+    ASSERT_TRUE(server.ready()) << server.errors();
+
+    const struct {
+        const char* id;
+        std::vector<std::string> entries;
+    } rows[] = {
+        {"1101",
+         {"1101/", "1101/img/", "1101/img/a.png", "1101/img/b.png", "1101/notes.txt", "1101/snd/", "1101/snd/x.mp3",
+          "movie/", "movie/1101R.mp4", "movie/1101R.png", "mp3/", "mp3/1101_01.mp3", "mp3/1101_02.mp3", "1101.plist"}},
+        {"2305", {"2305/", "2305/img/", "2305/img/c.jpg", "movie/", "movie/2305F.mp4", "2305.plist"}},
+        {"5412", {"5412.plist"}},
+    };
+    std::set<std::string> zips;
+    for (const auto& entry : fs::directory_iterator(state() + "/pkg")) zips.insert(entry.path().filename().string());
+    EXPECT_EQ(zips, (std::set<std::string>{"1101.zip", "2305.zip", "5412.zip"}));
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const std::vector<ZipItem> items = readZip(state() + "/pkg/" + row.id + ".zip");
+        ASSERT_EQ(namesOf(items), row.entries);
+        std::set<std::string> seen;
+        for (const ZipItem& item : items) {
+            SCOPED_TRACE(item.name);
+            const bool folderEntry = item.name.back() == '/';
+            // The unpacker makes no parent folders: each comes first.
+            const std::string withoutSlash = folderEntry ? item.name.substr(0, item.name.size() - 1) : item.name;
+            const std::size_t slash = withoutSlash.rfind('/');
+            if (slash != std::string::npos) {
+                EXPECT_TRUE(seen.count(withoutSlash.substr(0, slash + 1)));
+            }
+            seen.insert(item.name);
+            EXPECT_EQ(item.method, folderEntry || isMedia(item.name) ? cocos2d::UNZ_METHOD_STORED
+                                                                     : cocos2d::UNZ_METHOD_DEFLATED);
+            EXPECT_EQ(item.dosDate, kFixedDate);
+            EXPECT_EQ(item.closeResult, cocos2d::UNZ_OK);
+            EXPECT_EQ(item.data, folderEntry ? "" : demoFiles().at(item.name));
+        }
+        EXPECT_EQ(items.back().name, std::string(row.id) + ".plist") << "the lesson file comes last";
+    }
+}
+
+TEST_F(CourseServerPackages, TheSameContentGivesTheSameBytesAndHash)
+{
+    std::string first, firstHash;
+    {
+        ServerRun server(options({}, "state1"), logs());
+        ASSERT_TRUE(server.ready()) << server.errors();
+        first = readFile(state("state1") + "/pkg/1101.zip");
+        firstHash = listedHash(server, "state1", 1101);
+    }
+    EXPECT_EQ(firstHash, sha256Hex(first));
+    ASSERT_FALSE(first.empty());
+
+    // Other file times, same content.
+    for (const auto& entry : fs::recursive_directory_iterator(demo()))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(30));
+    {
+        ServerRun server(options({}, "state2"), logs());
+        ASSERT_TRUE(server.ready()) << server.errors();
+        EXPECT_EQ(readFile(state("state2") + "/pkg/1101.zip"), first);
+        EXPECT_EQ(listedHash(server, "state2", 1101), firstHash);
+    }
+
+    // Other content, another package: one picture changed.
+    folder.write("res/Demo/1101/img/b.png", noise(99, 2000));
+    ServerRun server(options({}, "state2"), logs());
+    ASSERT_TRUE(server.ready()) << server.errors();
+    const std::string changed = readFile(state("state2") + "/pkg/1101.zip");
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(listedHash(server, "state2", 1101), sha256Hex(changed));
+}
+
+TEST_F(CourseServerPackages, AFileThatNoLectureOwnsIsRefusedByItsName)
+{
+    // Each would land in the network resource folder and never be deleted.
+    const struct {
+        const char* file;
+        const char* why;
+    } rows[] = {
+        {"1101R.png", "a movie preview outside movie/"},
+        {"image/1101/a.png", "a picture in the old image/ folder"},
+        {"movie/1101X.mp4", "a movie ending that PicAndMovie does not list"},
+        {"movie/Login.mp4", "a movie of no lecture"},
+        {"mp3/1101_13.mp3", "a sound ending that Mp3Name does not list"},
+        {"mp3/1102_01.mp3", "a sound of a lecture without a lesson file"},
+        {"1102/img/a.png", "the folder of a lecture without a lesson file"},
+        {"movie/more/1101R.mp4", "a folder inside movie/"},
+        {"Strings.plist", "another property list"},
+        {"Topic11.csb", "a layout"},
+        {".keep", "a hidden file"},
+        {"1101/img/a:b.png", "a name with a colon"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.file) + ": " + row.why);
+        folder.write(std::string("res/Demo/") + row.file, "x");
+        ServerRun server(options(), logs());
+        EXPECT_FALSE(server.ready());
+        EXPECT_EQ(server.exitCode(), 2);
+        const std::string errors = server.errors();
+        EXPECT_NE(errors.find(std::string(": ") + row.file + " "), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        // The file and the folders it leaves empty.
+        std::error_code ec;
+        for (fs::path p = demo() + "/" + row.file; p != fs::path(demo()); p = p.parent_path()) {
+            if (!fs::remove(p, ec)) break;
+        }
+    }
+    // With every stray file gone it starts again.
+    ServerRun server(options(), logs());
+    EXPECT_TRUE(server.ready()) << server.errors();
+}
+
+TEST_F(CourseServerPackages, ABadDemoFolderIsRefusedWithItsCause)
+{
+    folder.write("res/Empty/movie/1101R.mp4", "x");
+    folder.write("noconfigs/Demo/1101.plist", "x");
+    folder.write("badconfigs/Demo/1101.plist", "x");
+    folder.write("badconfigs/Plist/Configs.plist", "<plist version=\"1.0\"><dict><key>PicAndMovie</key><array>"
+                                                   "<string>R.mp4</string></array></dict></plist>");
+    const struct {
+        std::string folder;
+        const char* cause;
+    } rows[] = {
+        {folder.path("missing"), "not a folder"},
+        {folder.path("res/Empty"), "no lesson file"},
+        {folder.path("noconfigs/Demo"), "Configs.plist"},
+        {folder.path("badconfigs/Demo"), "\"Mp3Name\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        ServerRun server({"--demo", row.folder, "--state", state(), "--port", "0"}, logs());
+        EXPECT_FALSE(server.ready());
+        EXPECT_EQ(server.exitCode(), 2);
+        const std::string errors = server.errors();
+        EXPECT_NE(errors.find("bad demo folder " + row.folder), std::string::npos) << errors;
+        EXPECT_NE(errors.find(row.cause), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+// The shipped res/Demo reads like an unpacked network resource folder: the server
+// accepts it, and its packages together hold every file of it, each once.
+TEST_F(CourseServerPackages, TheShippedDemoFolderIsPackagedWhole)
+{
+    const std::string shipped = CLASSBRIDGE_SOURCE_DIR "/res/Demo";
+    ServerRun server({"--demo", shipped, "--state", state(), "--port", "0"}, logs());
+    ASSERT_TRUE(server.ready()) << server.errors();
+
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), shipped).generic_string()] = "";
+    }
+    std::map<std::string, std::string> packaged;
+    for (const auto& zip : fs::directory_iterator(state() + "/pkg")) {
+        SCOPED_TRACE(zip.path().string());
+        const std::string id = zip.path().stem().string();
+        const std::vector<ZipItem> items = readZip(zip.path().string());
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back().name, id + ".plist");
+        for (const ZipItem& item : items) {
+            if (item.name.back() == '/') continue;
+            EXPECT_TRUE(packaged.emplace(item.name, id).second) << item.name << " in two packages";
+            EXPECT_EQ(item.data, readFile(shipped + "/" + item.name)) << item.name;
+        }
+    }
+    EXPECT_TRUE(packaged.count("1101.plist"));
+    std::set<std::string> missing, extra;
+    for (const auto& [name, unused] : files) {
+        if (!packaged.count(name)) missing.insert(name);
+    }
+    for (const auto& [name, id] : packaged) {
+        if (!files.count(name)) extra.insert(name);
+    }
+    EXPECT_TRUE(missing.empty()) << "not in any package: " << *missing.begin();
+    EXPECT_TRUE(extra.empty());
+}
+
+} // namespace
