@@ -40,8 +40,8 @@ public:
     static constexpr const char* kCreateCourseData =
         "create table CourseData (id integer primary key autoincrement, CourseId int, Subject int, GradeId int, "
         "LectureId int, Hash text, Name text, Url text, Size int, Version text);";
-    // Name pieces of the unpacker: names of this many bytes or more are skipped;
-    // file data is copied in pieces of kUnpackPieceBytes.
+    // The unpacker's limits: entry names of kEntryNameBytes bytes or more are
+    // skipped; file data is copied in pieces of kUnpackPieceBytes.
     static constexpr unsigned long kEntryNameBytes = 512;
     static constexpr unsigned int kUnpackPieceBytes = 8192;
 

@@ -458,6 +458,33 @@ TEST_F(CourseServerFaults, EachFaultModeDoesWhatItSays)
     }
 }
 
+TEST_F(CourseServerRequests, ReadyMadePackagesAreServedAndListedAsTheyAre)
+{
+    // Any bytes will do: the server does not look inside them.
+    const std::string zip = noise(42, 4096);
+    folder.write("packages/4207.zip", zip);
+    folder.write("packages/notes.txt", "not a package");
+    folder.write("packages/9999.zip", "not a lesson id");
+    ServerRun server({"--packages", folder.path("packages"), "--state", state(), "--port", "0"}, logs());
+    ASSERT_TRUE(server.ready()) << server.errors();
+    const Json::Value list = courseList(server, "grade=4&subject=1");
+    ASSERT_EQ(list["data"].size(), 1u) << compact(list);
+    EXPECT_EQ(list["data"][0]["id"].asInt(), 4207);
+    EXPECT_EQ(list["data"][0]["lesson"].asInt(), 207);
+    EXPECT_EQ(list["data"][0]["hash"].asString(), sha256Hex(zip));
+    EXPECT_EQ(list["data"][0]["size"].asUInt64(), zip.size());
+    EXPECT_EQ(exchange(server.port(), caFile(), get("/pkg/4207.zip")).body, zip);
+    EXPECT_EQ(exchange(server.port(), caFile(), get("/pkg/9999.zip")).status, 404);
+    server.stop();
+
+    // A lecture may come from one place only.
+    folder.write("packages/1101.zip", zip);
+    ServerRun both(options({"--packages", folder.path("packages")}), logs());
+    EXPECT_FALSE(both.ready());
+    EXPECT_EQ(both.exitCode(), 2);
+    EXPECT_NE(both.errors().find("lecture 1101 is both"), std::string::npos) << both.errors();
+}
+
 TEST_F(CourseServerRequests, ARatedPackageArrivesWholeAndNoFasterThanItsCap)
 {
     const long long rate = 16000;

@@ -103,8 +103,15 @@ struct Options {
 const char* const kUsage =
     "usage: courseserver [--demo DIR] [--packages DIR] --state DIR [--port N] [--ready FILE]\n"
     "                    [--rate BYTES_PER_S] [--fault MODE] [--configs FILE]\n"
-    "  MODE: reply-garbage, reply-500, reply-hold, reply-partial, package-crc,\n"
-    "        package-truncated, package-slip\n";
+    "  --demo DIR      demo lectures laid out like the network resource folder (res/Demo)\n"
+    "  --packages DIR  ready-made <id>.zip packages, served as they are\n"
+    "  --state DIR     certificates (ca.pem, server.pem, server-key.pem) and pkg/\n"
+    "  --port N        port on 127.0.0.1 (default 8443, 0 = a free one)\n"
+    "  --ready FILE    written with the base address once the server listens\n"
+    "  --rate B        caps each package transfer at B bytes a second (0 = no cap)\n"
+    "  --fault MODE    reply-garbage, reply-500, reply-hold, reply-partial,\n"
+    "                  package-crc, package-truncated, package-slip\n"
+    "  --configs FILE  Configs.plist with the media name endings (default: beside DIR)\n";
 
 // Start-up problems end the server at once: exit code 2 and one line.
 [[noreturn]] void refuse(const std::string& line)
@@ -133,7 +140,7 @@ Options parseOptions(int argc, char** argv)
             std::fputs(kUsage, stdout);
             std::exit(0);
         }
-        if (i + 1 >= argc) refuse("option " + option + " needs a value\n" + kUsage);
+        if (i + 1 >= argc) refuse("option " + option + " needs a value (see --help)");
         const std::string value = argv[++i];
         long long number = 0;
         if (option == "--demo") {
@@ -155,14 +162,14 @@ Options parseOptions(int argc, char** argv)
         } else if (option == "--fault") {
             const auto* found = std::find_if(std::begin(kFaults), std::end(kFaults),
                                              [&](const auto& f) { return value == f.name; });
-            if (found == std::end(kFaults)) refuse("unknown --fault " + value + "\n" + kUsage);
+            if (found == std::end(kFaults)) refuse("unknown --fault " + value + " (see --help)");
             options.fault = found->fault;
         } else {
-            refuse("unknown option " + option + "\n" + kUsage);
+            refuse("unknown option " + option + " (see --help)");
         }
     }
-    if (options.state.empty()) refuse(std::string("--state DIR is needed\n") + kUsage);
-    if (options.demo.empty() && options.packages.empty()) refuse(std::string("--demo or --packages is needed\n") + kUsage);
+    if (options.state.empty()) refuse("--state DIR is needed (see --help)");
+    if (options.demo.empty() && options.packages.empty()) refuse("--demo DIR or --packages DIR is needed (see --help)");
     return options;
 }
 
