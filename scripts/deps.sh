@@ -13,6 +13,7 @@ TEST_PACKAGES=(
   xvfb x11-apps xdotool
   clang libclang-rt-14-dev
   libsndfile1-dev
+  curl unzip
 )
 # Only for making movies (tools/moviegen.sh) and for bench/video_bench's 60 fps
 # clip; neither the build nor the tests need it.
