@@ -32,6 +32,8 @@ constexpr float kCursorWidth = 2.f;
 
 const char kConfigs[] = "Configs.plist";
 const char kLoginMovie[] = "movie/Login.mp4";
+// The picture the video screen shows first, while it opens the movie.
+const char kVideoLoadingPicture[] = "Loading/Loading_Bg.jpg";
 const char kClickSound[] = "ClickNormal.mp3";
 // Key of the per-tick poll for the login check's outcome.
 const char kLoginCheckPoll[] = "loginCheckPoll";
@@ -334,6 +336,11 @@ void LoginScene::onLoginBtn()
     }
     loginCheckWanted = true;
     schedule([this](float) { pollLoginCheck(); }, kLoginCheckPoll);
+
+    // Meanwhile the texture loader decodes the video screen's first picture, so
+    // that the tick of a passed check does not decode a full-screen image as well.
+    if (CommonTools::isFileExist(kVideoLoadingPicture))
+        Director::getInstance()->getTextureCache()->addImageAsync(kVideoLoadingPicture, nullptr);
 }
 
 void LoginScene::pollLoginCheck()

@@ -215,6 +215,8 @@ protected:
     {
         for (const char* f : {"KeyBordLayer.csb", "LoginScene.csb", "LoadingLayer.csb"}) CSLoader::unregisterLayout(f);
         AudioManager::getInstance()->stopMusic();
+        // Loads a test left waiting are dropped, not handed to the loader thread.
+        Director::getInstance()->getTextureCache()->unbindAllImageAsync();
         Director::getInstance()->getTextureCache()->setManualAsyncLoading(false);
     }
 
@@ -754,6 +756,29 @@ TEST_F(LoginTest, TheScreenGoingWhileTheCheckRunsDropsItsOutcome)
     }
 }
 
+// While the check runs, the loader decodes the picture the video screen shows
+// first (when the program has it), whatever the outcome.
+TEST_F(LoginTest, APressHasTheVideoScreensFirstPictureDecodedMeanwhile)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "with the picture" : "without the picture");
+        const std::string picture = present ? writeJPEG(folder, "Loading/Loading_Bg.jpg", 64, 36) : "";
+        SwitchCapture capture;
+        ASSERT_NE(openScreen(), nullptr);
+        screen->userNameField->setString("teacher");
+        screen->passwordField->setString("4321");
+        LogRecorder log;
+        ASSERT_TRUE(pressLogin(stage, screen));
+        EXPECT_EQ(cache->getPendingAsyncLoads(), present ? std::vector<std::string>{picture} : std::vector<std::string>{});
+        cache->completeAllAsyncLoads();
+        EXPECT_TRUE(awaitLoginOutcome(stage, screen, capture));
+        EXPECT_EQ(capture.calls, 0);
+        if (present) EXPECT_NE(cache->getTextureForKey(picture), nullptr);
+        EXPECT_EQ(log.count("texture: cannot find image"), 0u);
+    }
+}
+
 TEST_F(LoginTest, ExitEndsTheProgramWithCodeZero)
 {
     ExitRecorder exits;
@@ -807,7 +832,11 @@ protected:
         stage.run(screen);
         ASSERT_TRUE(stage.runUntil(preloadDone));
     }
-    void TearDown() override { Director::getInstance()->getTextureCache()->setManualAsyncLoading(false); }
+    void TearDown() override
+    {
+        Director::getInstance()->getTextureCache()->unbindAllImageAsync();
+        Director::getInstance()->getTextureCache()->setManualAsyncLoading(false);
+    }
 
     Node* keyboard() const { return screen->rootNode->getChildByTag(KeyBordLayer::kTag); }
     // Taps, for each character, the key of the open keyboard that shows it.
