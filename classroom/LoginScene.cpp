@@ -1,8 +1,11 @@
 // The login screen.
 #include "LoginScene.h"
 
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <system_error>
+#include <utility>
 
 #include "KeyBordLayer.h"
 #include "PasswordHash.h"
@@ -29,7 +32,11 @@ constexpr float kCursorWidth = 2.f;
 
 const char kConfigs[] = "Configs.plist";
 const char kLoginMovie[] = "movie/Login.mp4";
+// The picture the video screen shows first, while it opens the movie.
+const char kVideoLoadingPicture[] = "Loading/Loading_Bg.jpg";
 const char kClickSound[] = "ClickNormal.mp3";
+// Key of the per-tick poll for the login check's outcome.
+const char kLoginCheckPoll[] = "loginCheckPoll";
 
 // Plain values compare as their text; arrays, dictionaries and nothing never match.
 bool scalarText(const Value& value, std::string& out)
@@ -69,6 +76,8 @@ LoginScene::~LoginScene()
 {
     if (cursorBlink) cursorBlink->release();
     cursorBlink = nullptr;
+    // A login check still running touches only its own copies; the member future
+    // waits for it as it is destroyed.
 }
 
 bool LoginScene::init()
@@ -86,6 +95,16 @@ void LoginScene::onEnter()
 {
     BaseScene::onEnter();
     SFAnimation::getInstance()->preload("Login", [this] { playEnterAnimations(); });
+}
+
+void LoginScene::onExit()
+{
+    // The outcome of a check still running is for a screen that is gone: the poll
+    // stops, and the worker ends on its own (collected by the next press or the
+    // destructor).
+    unschedule(kLoginCheckPoll);
+    loginCheckWanted = false;
+    BaseScene::onExit();
 }
 
 void LoginScene::initUI()
@@ -290,12 +309,52 @@ bool LoginScene::checkLogin(const ValueMap& defaultData, const std::string& name
 
 void LoginScene::onLoginBtn()
 {
+    if (loginCheck.valid()) {
+        // One check at a time; a finished one whose outcome is no longer wanted
+        // (the screen left and came back) gives way to this press.
+        const bool done = loginCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (loginCheckWanted || !done) return;
+        loginCheck = std::future<bool>();
+    }
+
     const ValueMap configs = CommonTools::readPlist(kConfigs);
     ValueMap defaultData;
     if (auto it = configs.find("DefaultData"); it != configs.end() && it->second.getType() == Value::Type::MAP)
         defaultData = it->second.asValueMap();
-    if (!checkLogin(defaultData, userNameField->getString(), passwordField->getString())) return;
+    // The worker gets its own copies: the fields may change, or the screen go,
+    // while it runs.
+    auto check = [data = std::move(defaultData), name = userNameField->getString(),
+                  password = passwordField->getString()] { return checkLogin(data, name, password); };
+    try {
+        // A copy: the check is still at hand below when no thread could start.
+        loginCheck = std::async(std::launch::async, check);
+    } catch (const std::system_error&) {
+        // No thread to be had: check here, as a slow tick rather than no login.
+        std::promise<bool> now;
+        now.set_value(check());
+        loginCheck = now.get_future();
+    }
+    loginCheckWanted = true;
+    schedule([this](float) { pollLoginCheck(); }, kLoginCheckPoll);
 
+    // Meanwhile the texture loader decodes the video screen's first picture, so
+    // that the tick of a passed check does not decode a full-screen image as well.
+    if (CommonTools::isFileExist(kVideoLoadingPicture))
+        Director::getInstance()->getTextureCache()->addImageAsync(kVideoLoadingPicture, nullptr);
+}
+
+void LoginScene::pollLoginCheck()
+{
+    if (!loginCheck.valid() || loginCheck.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    unschedule(kLoginCheckPoll);
+    const bool passed = loginCheck.get() && loginCheckWanted;
+    loginCheckWanted = false;
+    // A failed check shows nothing: both fields keep their text.
+    if (passed) loginPassed();
+}
+
+void LoginScene::loginPassed()
+{
     AudioManager::getInstance()->stopMusic();
     // Without the movie the video screen moves on to the next screen at once.
     if (!CommonTools::isFileExist(kLoginMovie)) log("login: cannot find the login movie \"%s\"", kLoginMovie);

@@ -6,6 +6,7 @@
 // button that ends the program.
 #pragma once
 
+#include <future>
 #include <string>
 
 #include "app/BaseScene.h"
@@ -17,8 +18,12 @@ public:
     // Autoreleased, or null when init fails.
     static LoginScene* create();
 
+    // Waits for a login check still running on its worker (at most one check's
+    // time); its result is dropped.
     ~LoginScene() override;
     void onEnter() override;
+    // Leaving the screen drops the result of a running login check.
+    void onExit() override;
     bool init() override;
     void initUI() override;
 
@@ -36,7 +41,10 @@ public:
     void onKeyboardClear(cocos2d::ui::TextField* field);
     void onKeyboardClosed();
 
-    // Button handlers.
+    // Button handlers. The login button starts the login check on a worker thread
+    // (the password hash is slow on purpose) with copies of the configuration and
+    // the typed texts; the screen keeps ticking and acts on the outcome on the first
+    // tick after the check ends. A press while a check runs is ignored.
     void onLoginBtn();
     void onExitBtn();
     void onAboutBtn();
@@ -54,6 +62,8 @@ public:
     // PBKDF2-HMAC-SHA256), else equals "Password". Neither present: nobody passes.
     static bool checkLogin(const cocos2d::ValueMap& defaultData, const std::string& name,
                            const std::string& password);
+    // A login check was started and its outcome is still to come.
+    bool isCheckingLogin() const { return loginCheck.valid() && loginCheckWanted; }
 
     // Root of "LoginScene.csb", child of the scene.
     cocos2d::Node* rootNode = nullptr;
@@ -70,4 +80,16 @@ protected:
     LoginScene() = default;
     // Where the cursor goes for the field: after the text the field shows.
     static cocos2d::Vec2 cursorPosition(cocos2d::ui::TextField* field);
+
+private:
+    // Run on every tick while a login check is outstanding: acts on its outcome
+    // once the worker is done.
+    void pollLoginCheck();
+    // What a passed check does: the music stops and the login movie plays.
+    void loginPassed();
+
+    // The running (or finished, not yet collected) login check.
+    std::future<bool> loginCheck;
+    // Its outcome is still wanted: false once the screen has left.
+    bool loginCheckWanted = false;
 };

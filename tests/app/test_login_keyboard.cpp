@@ -1,8 +1,8 @@
 // The login screen and its on-screen keyboard: building the screen, typing with
 // the keys and the physical keyboard, the cursor, the about panel, the entry
-// animations, the login check (plain and hashed password) and what a passed
-// check hands to the by-name switch, and long texts kept inside the shipped
-// screen's fields.
+// animations, the login check (plain and hashed password, run on a worker while
+// the screen keeps ticking) and what a passed check hands to the by-name switch,
+// and long texts kept inside the shipped screen's fields.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,6 +135,22 @@ struct SwitchCapture {
     }
 };
 
+// Taps the login button; its handler runs once the press animation is over, so
+// steps until the check has started.
+bool pressLogin(Stage& stage, LoginScene* screen)
+{
+    stage.tapNode("LoginBtn");
+    return stage.runUntil([&] { return screen->isCheckingLogin(); }, 60);
+}
+
+// The check runs on a worker: steps in real time until its outcome is in (the
+// switch asked for, or the check over without one). The screen is not looked at
+// once a switch was asked for (it goes with that tick).
+bool awaitLoginOutcome(Stage& stage, LoginScene* screen, const SwitchCapture& capture)
+{
+    return stage.waitUntil([&] { return capture.calls > 0 || !screen->isCheckingLogin(); });
+}
+
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,24 +203,47 @@ protected:
         folder.setSearchPaths({"anim/"});
         writePNG(folder, "Common/Image_Cursor.png", 4, 64);
         folder.write("LoginBg.mp3", "music");
-        ValueMap configs;
         configs["Version"] = Value("3.4");
         ValueMap about;
         about["ComName"] = Value("ACME School Tools");
         about["TelNum"] = Value("+1 555 0100");
         configs["About"] = Value(about);
-        ValueMap login;
-        login["Username"] = Value(listOf({"teacher", "demo"}));
-        login["Password"] = Value("1234");
-        configs["DefaultData"] = Value(login);
-        folder.writePlist("Configs.plist", configs);
+        writeLogin(false);
         writeAnimations({"Ani", "Nope", "Ani", "Ani", "Ani"});
     }
     void TearDown() override
     {
         for (const char* f : {"KeyBordLayer.csb", "LoginScene.csb", "LoadingLayer.csb"}) CSLoader::unregisterLayout(f);
         AudioManager::getInstance()->stopMusic();
+        // Loads a test left waiting are dropped, not handed to the loader thread.
+        Director::getInstance()->getTextureCache()->unbindAllImageAsync();
         Director::getInstance()->getTextureCache()->setManualAsyncLoading(false);
+    }
+
+    // "teacher" and "demo" with the password "1234", plain or as the slow hash the
+    // program ships (so that the check runs for a while on its worker).
+    void writeLogin(bool hashed)
+    {
+        ValueMap login;
+        login["Username"] = Value(listOf({"teacher", "demo"}));
+        if (hashed)
+            login["PasswordHash"] = Value(slowHash());
+        else
+            login["Password"] = Value("1234");
+        configs["DefaultData"] = Value(login);
+        folder.writePlist("Configs.plist", configs);
+    }
+    static const std::string& slowHash()
+    {
+        static const std::string entry = PasswordHash::makeEntry("1234", "0123456789abcdef");
+        return entry;
+    }
+
+    // Presses the login button and waits for the check's outcome.
+    void login(const SwitchCapture& capture)
+    {
+        ASSERT_TRUE(pressLogin(stage, screen));
+        EXPECT_TRUE(awaitLoginOutcome(stage, screen, capture));
     }
 
     void writeAnimations(const std::vector<std::string>& loginList)
@@ -246,6 +285,7 @@ protected:
     Stage stage;
     ProgramFolder folder;
     NullAudio audio;
+    ValueMap configs;
     LoginScene* screen = nullptr;
 };
 
@@ -569,19 +609,35 @@ TEST_F(LoginTest, APhysicalKeyboardTypesAndMovesTheCursor)
 
 TEST_F(LoginTest, AFailedLoginShowsNothingAndKeepsTheTexts)
 {
-    SwitchCapture capture;
-    ASSERT_NE(openScreen(), nullptr);
-    screen->userNameField->setString("Teacher");
-    screen->passwordField->setString("1234");
-    LogRecorder log;
-    stage.tapNode("LoginBtn");
-    stage.advance(0.5f);
-    EXPECT_EQ(capture.calls, 0);
-    EXPECT_EQ(stage.runningScene(), screen);
-    EXPECT_EQ(screen->userNameField->getString(), "Teacher");
-    EXPECT_EQ(screen->passwordField->getString(), "1234");
-    EXPECT_NE(AudioManager::getInstance()->musicId, experimental::AudioEngine::INVALID_AUDIO_ID);
-    EXPECT_EQ(log.count("1234"), 0u);
+    struct Case {
+        const char* what;
+        bool hashed;
+        std::string name, password;
+    };
+    const Case cases[] = {
+        {"a name in the wrong letter case", false, "Teacher", "1234"},
+        {"a wrong plain password", false, "teacher", "12345"},
+        {"a wrong password against the hash", true, "teacher", "4321"},
+        {"an unlisted name against the hash", true, "nobody", "1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLogin(c.hashed);
+        SwitchCapture capture;
+        ASSERT_NE(openScreen(), nullptr);
+        screen->userNameField->setString(c.name);
+        screen->passwordField->setString(c.password);
+        LogRecorder log;
+        login(capture);
+        stage.advance(0.5f);
+        EXPECT_EQ(capture.calls, 0);
+        EXPECT_EQ(stage.runningScene(), screen);
+        EXPECT_FALSE(screen->isCheckingLogin());
+        EXPECT_EQ(screen->userNameField->getString(), c.name);
+        EXPECT_EQ(screen->passwordField->getString(), c.password);
+        EXPECT_NE(AudioManager::getInstance()->musicId, experimental::AudioEngine::INVALID_AUDIO_ID);
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find(c.password), std::string::npos) << line;
+    }
 }
 
 TEST_F(LoginTest, APassedLoginStopsTheMusicAndAsksForTheLoginMovie)
@@ -596,7 +652,7 @@ TEST_F(LoginTest, APassedLoginStopsTheMusicAndAsksForTheLoginMovie)
         screen->userNameField->setString("demo");
         screen->passwordField->setString("1234");
         LogRecorder log;
-        stage.tapNode("LoginBtn");
+        login(capture);
         stage.advance(0.5f);
         EXPECT_EQ(capture.calls, 1);
         EXPECT_TRUE(capture.musicStoppedFirst);
@@ -607,6 +663,119 @@ TEST_F(LoginTest, APassedLoginStopsTheMusicAndAsksForTheLoginMovie)
         EXPECT_NE(stage.runningScene()->getChildByName("VideoScene"), nullptr);
         for (const std::string& line : log.lines()) EXPECT_EQ(line.find("1234"), std::string::npos) << line;
         EXPECT_EQ(log.count("login: cannot find the login movie \"movie/Login.mp4\""), shipped ? 0u : 1u);
+    }
+}
+
+// While a check runs the screen ignores the login button: the first press's
+// pair decides, and it decides once.
+TEST_F(LoginTest, APressWhileTheCheckRunsChangesNothing)
+{
+    writeLogin(true);
+    struct Case {
+        const char* what;
+        std::string firstPassword, secondPassword;
+        int switches;
+    };
+    const Case cases[] = {
+        {"the same right pair again", "1234", "1234", 1},
+        {"a wrong password typed meanwhile", "1234", "4321", 1},
+        {"the right password typed meanwhile", "4321", "1234", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwitchCapture capture;
+        ASSERT_NE(openScreen(), nullptr);
+        screen->userNameField->setString("teacher");
+        screen->passwordField->setString(c.firstPassword);
+        // A double click: both handlers run on the tick the press animations end.
+        stage.tapNode("LoginBtn");
+        ASSERT_TRUE(pressLogin(stage, screen));
+        // The button's handler once more, the password changed, while the check runs.
+        screen->passwordField->setString(c.secondPassword);
+        screen->onLoginBtn();
+        EXPECT_TRUE(awaitLoginOutcome(stage, screen, capture));
+        stage.advance(0.5f);
+        EXPECT_EQ(capture.calls, c.switches);
+        if (c.switches == 0) {
+            EXPECT_EQ(stage.runningScene(), screen);
+            EXPECT_EQ(screen->passwordField->getString(), c.secondPassword);
+        }
+    }
+}
+
+// A check still running when the screen goes is dropped: nothing is switched,
+// and the worker never reaches the screen (freed, or back on top later).
+TEST_F(LoginTest, TheScreenGoingWhileTheCheckRunsDropsItsOutcome)
+{
+    writeLogin(true);
+    for (bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "covered by another scene and back" : "replaced and freed");
+        SwitchCapture capture;
+        ASSERT_NE(openScreen(), nullptr);
+        screen->userNameField->setString("teacher");
+        screen->passwordField->setString("1234");
+        ASSERT_TRUE(pressLogin(stage, screen));
+        Scene* other = Scene::create();
+        if (!comesBack) {
+            stage.run(other);
+            screen = nullptr;  // freed with the switch
+            // As long as one more check, for the worker to have ended if it still ran.
+            EXPECT_TRUE(PasswordHash::verify(slowHash(), "1234"));
+            stage.advance(0.5f);
+            EXPECT_EQ(capture.calls, 0);
+            EXPECT_EQ(stage.runningScene(), other);
+            continue;
+        }
+        Director::getInstance()->pushScene(other);
+        stage.step();
+        EXPECT_EQ(stage.runningScene(), other);
+        EXPECT_FALSE(screen->isCheckingLogin());
+        EXPECT_TRUE(PasswordHash::verify(slowHash(), "1234"));
+        stage.advance(0.5f);
+        Director::getInstance()->popScene();
+        stage.step();
+        ASSERT_EQ(stage.runningScene(), screen);
+        // Back on top, with a wrong password typed: the first pair's outcome never
+        // arrives, and a new press (taken once the old worker has ended) checks the
+        // new pair.
+        screen->passwordField->setString("4321");
+        bool started = false;
+        EXPECT_TRUE(stage.waitUntil([&] {
+            if (capture.calls > 0) return true;
+            if (screen->isCheckingLogin()) {
+                started = true;
+                return false;
+            }
+            if (started) return true;
+            screen->onLoginBtn();
+            return false;
+        }));
+        stage.advance(0.5f);
+        EXPECT_EQ(capture.calls, 0);
+        EXPECT_EQ(stage.runningScene(), screen);
+    }
+}
+
+// While the check runs, the loader decodes the picture the video screen shows
+// first (when the program has it), whatever the outcome.
+TEST_F(LoginTest, APressHasTheVideoScreensFirstPictureDecodedMeanwhile)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "with the picture" : "without the picture");
+        const std::string picture = present ? writeJPEG(folder, "Loading/Loading_Bg.jpg", 64, 36) : "";
+        SwitchCapture capture;
+        ASSERT_NE(openScreen(), nullptr);
+        screen->userNameField->setString("teacher");
+        screen->passwordField->setString("4321");
+        LogRecorder log;
+        ASSERT_TRUE(pressLogin(stage, screen));
+        EXPECT_EQ(cache->getPendingAsyncLoads(), present ? std::vector<std::string>{picture} : std::vector<std::string>{});
+        cache->completeAllAsyncLoads();
+        EXPECT_TRUE(awaitLoginOutcome(stage, screen, capture));
+        EXPECT_EQ(capture.calls, 0);
+        if (present) EXPECT_NE(cache->getTextureForKey(picture), nullptr);
+        EXPECT_EQ(log.count("texture: cannot find image"), 0u);
     }
 }
 
@@ -655,13 +824,19 @@ protected:
             GTEST_SKIP() << "the shipped layouts are not there yet";
         folder.setSearchPaths({res + "Plist/", res + "csb/", res, res + "sound/", res + "anim/"});
         AudioManager::getInstance()->stopMusic();
+        // Before the screen starts its preload: the loader thread must not be
+        // decoding the frames that the test then decodes itself.
+        Director::getInstance()->getTextureCache()->setManualAsyncLoading(true);
         screen = LoginScene::create();
         ASSERT_NE(screen, nullptr);
         stage.run(screen);
-        Director::getInstance()->getTextureCache()->setManualAsyncLoading(true);
         ASSERT_TRUE(stage.runUntil(preloadDone));
     }
-    void TearDown() override { Director::getInstance()->getTextureCache()->setManualAsyncLoading(false); }
+    void TearDown() override
+    {
+        Director::getInstance()->getTextureCache()->unbindAllImageAsync();
+        Director::getInstance()->getTextureCache()->setManualAsyncLoading(false);
+    }
 
     Node* keyboard() const { return screen->rootNode->getChildByTag(KeyBordLayer::kTag); }
     // Taps, for each character, the key of the open keyboard that shows it.
@@ -737,7 +912,8 @@ TEST_F(ShippedLoginTest, TheDemoLoginTypedOnTheShippedKeyboardPasses)
     type("1234");
     EXPECT_EQ(screen->userNameField->getString(), "teacher");
     EXPECT_EQ(screen->passwordField->getString(), "1234");
-    stage.tapNode("LoginBtn");
+    ASSERT_TRUE(pressLogin(stage, screen));
+    EXPECT_TRUE(awaitLoginOutcome(stage, screen, capture));
     stage.advance(0.5f);
     EXPECT_EQ(capture.calls, 1);
     EXPECT_EQ(capture.nextProcedure, "GradeScene");

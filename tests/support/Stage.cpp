@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,17 @@ bool Stage::runUntil(const std::function<bool()>& predicate, int maxTicks, float
         step(dt);
     }
     return predicate();
+}
+
+bool Stage::waitUntil(const std::function<bool()>& predicate, double seconds, float dt)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        step(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void Stage::run(Scene* scene)

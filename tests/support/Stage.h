@@ -3,7 +3,7 @@
 //
 //   cbtest::Stage stage;
 //   stage.run(MyScene::create());
-//   stage.tapNode("LoginBtn");
+//   stage.tapNode("OkBtn");
 //   stage.advance(0.5f);
 //   EXPECT_EQ(stage.runningScene(), expected);
 #pragma once
@@ -41,6 +41,10 @@ public:
     void advance(float seconds, float dt = kFrame);
     // Steps until the predicate holds; false when maxTicks pass first.
     bool runUntil(const std::function<bool()>& predicate, int maxTicks = 600, float dt = kFrame);
+    // For outcomes that come from another thread: steps frames of dt, each followed
+    // by 1 ms of real time, until the predicate holds; false when `seconds` of real
+    // time pass first.
+    bool waitUntil(const std::function<bool()>& predicate, double seconds = 10.0, float dt = kFrame);
     // Ticks stepped so far; inside a callback, the number of the running tick.
     unsigned int ticks() const { return _ticks; }
 
