@@ -1625,6 +1625,16 @@ TEST_F(ContentTest, GroupPanelsHoldEverySeatInsideItsGroupsArea)
     }
     for (const char* text : {"PageText11", "PageText12"})
         EXPECT_FALSE(listPanel->getChildByName(text)) << text << " must stay when the list is hidden";
+    // The page arrows lie over the strip's ends, clear of the icons and of the
+    // words that stand in the list's place.
+    for (const char* arrow : {"PageUpBtn", "PageDownBtn"}) {
+        const Rect box = cbtest::worldBox(grouping.get(arrow));
+        EXPECT_TRUE(inside(box, list)) << arrow;
+        for (const Rect& icon : places) EXPECT_FALSE(overlap(box, icon)) << arrow;
+        for (Node* n : allNodes(grouping.get("ListNonePanel"))) {
+            if (dynamic_cast<ui::Text*>(n)) EXPECT_FALSE(overlap(box, cbtest::worldBox(n))) << arrow;
+        }
+    }
 
     const struct {
         int count, quota;
