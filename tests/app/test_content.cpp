@@ -1632,7 +1632,8 @@ TEST_F(ContentTest, GroupPanelsHoldEverySeatInsideItsGroupsArea)
         EXPECT_TRUE(inside(box, list)) << arrow;
         for (const Rect& icon : places) EXPECT_FALSE(overlap(box, icon)) << arrow;
         for (Node* n : allNodes(grouping.get("ListNonePanel"))) {
-            if (dynamic_cast<ui::Text*>(n)) EXPECT_FALSE(overlap(box, cbtest::worldBox(n))) << arrow;
+            if (!dynamic_cast<ui::Text*>(n)) continue;
+            EXPECT_FALSE(overlap(box, cbtest::worldBox(n))) << arrow;
         }
     }
 
