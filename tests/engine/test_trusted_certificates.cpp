@@ -206,6 +206,34 @@ TEST_F(TrustedCertificates, TheFileIsReadAfreshWhenEachTransferStarts)
     EXPECT_EQ(passes({&trusted, &selfSigned}), (std::vector<bool>{false, false})) << "removed again";
 }
 
+TEST_F(TrustedCertificates, FilesAddedOrLostBetweenTransfersCountFromTheNextOne)
+{
+    LoopbackOnly loopback;
+    const std::string ca = readFile(cbtest::testCAFile());
+    const std::string self = readFile(cbtest::selfSignedCertificateFile());
+    const std::string caFile = folder.write("first.pem", ca);
+    const std::string selfFile = folder.write("second.pem", self);
+    const std::vector<Step> steps = {
+        {"nothing added yet", [] {}, {false, false}},
+        {"one file added after a transfer", [&] { addTrustedCertificates(caFile); }, {true, false}},
+        {"a second file joins the first", [&] { addTrustedCertificates(selfFile); }, {true, true}},
+        {"the first unreadable (a folder now)",
+         [&] {
+             std::filesystem::remove(caFile);
+             folder.makeDir("first.pem");
+         },
+         {false, true}},
+        {"the first readable again",
+         [&] {
+             std::filesystem::remove(caFile);
+             folder.write("first.pem", ca);
+         },
+         {true, true}},
+        {"the second removed", [&] { std::filesystem::remove(selfFile); }, {true, false}},
+    };
+    walk(steps);
+}
+
 TEST_F(TrustedCertificates, TheBundleFileIsParsedAgainWhenItChangesAndNeverOutlivesIt)
 {
     // The test settings' CA file stands where libcurl's bundle is read, so it goes
