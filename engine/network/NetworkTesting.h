@@ -20,11 +20,12 @@ namespace network {
 struct TransportTestSettings {
     // A PEM file of certificate authorities to trust (certificate checks stay on;
     // nothing can turn them off). It takes the place of libcurl's default bundle
-    // file; the system store stays trusted through libcurl's default CA folder
-    // (/etc/ssl/certs on Debian). On a build without such a folder the file alone
-    // is trusted, which is why this is a test setting only. The files given to
-    // addTrustedCertificates (TrustedCertificates.h) are trusted as well: the two
-    // add up.
+    // file and is handled like it: parsed once, and again whenever its size or
+    // modification time changes. The system store stays trusted through libcurl's
+    // default CA folder (/etc/ssl/certs on Debian). On a build without such a
+    // folder the file alone is trusted, which is why this is a test setting only.
+    // The files given to addTrustedCertificates (TrustedCertificates.h) are
+    // trusted as well: the two add up.
     std::string extraCAFile;
     // Every name lookup other than of "127.0.0.1", "::1" or "localhost" fails as an
     // unknown host without asking any resolver, and proxy settings are ignored, so

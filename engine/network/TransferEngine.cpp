@@ -20,7 +20,7 @@ struct TransferEngine::Running {
     CURL* easy = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     Clock::time_point lastActivity;
-    // Certificates trusted besides the store, read when the transfer began.
+    // The bundle and the added certificates, as read when the transfer began.
     std::shared_ptr<const TrustedCertificateSet> trust;
 };
 
@@ -248,9 +248,9 @@ void TransferEngine::begin(Id id, std::shared_ptr<Transfer> transfer)
         // system's /etc/ssl/certs on Debian) stays trusted.
         curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     }
-    // The program's own trusted certificates join whatever store the transfer
-    // uses; the files are read now, at the start of each transfer.
-    running->trust = readTrustedCertificates();
+    // The bundle file (parsed once for the process) and the program's own trusted
+    // certificates (read now, at the start of each transfer) join the store.
+    running->trust = readTrustedCertificates(easy, settings.caFile);
     applyTrustedCertificates(easy, running->trust.get());
     if (settings.loopbackOnly) {
         curl_easy_setopt(easy, CURLOPT_PROXY, "");

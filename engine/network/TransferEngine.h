@@ -119,14 +119,18 @@ private:
 // Queues a function for the main thread's next tick (the director's scheduler).
 void postToMainThread(std::function<void()> function);
 
-// The certificates of the files given to addTrustedCertificates
+// What a transfer trusts besides libcurl's CA folder: the certificates of its
+// bundle file and of the files given to addTrustedCertificates
 // (TrustedCertificates.h), as read for one transfer.
 class TrustedCertificateSet;
-// Reads the added files now, logging each one that fails; null when none of them
-// adds a certificate.
-std::shared_ptr<const TrustedCertificateSet> readTrustedCertificates();
-// Makes the transfer's TLS connections trust the set besides their usual store.
-// The set must live as long as the transfer.
+// The bundle file (`caFile`, or libcurl's built-in one when empty) comes parsed
+// from a cache kept for the process, parsed again only when the file changes; the
+// added files are read now, logging each one that fails. Null when there is
+// nothing to hand over: libcurl then loads the bundle file itself.
+std::shared_ptr<const TrustedCertificateSet> readTrustedCertificates(CURL* easy, const std::string& caFile);
+// Makes the transfer's TLS connections trust the set in place of libcurl loading
+// the bundle file, besides libcurl's CA folder. The set must live as long as the
+// transfer.
 void applyTrustedCertificates(CURL* easy, const TrustedCertificateSet* set);
 
 } // namespace detail

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,6 +106,22 @@ protected:
         return result;
     }
 
+    // A change between transfers, and whether the trusted and the self-signed
+    // server pass the check after it.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<bool> passes;
+    };
+    void walk(const std::vector<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change();
+            EXPECT_EQ(passes({&trusted, &selfSigned}), step.passes);
+        }
+    }
+
     std::string tempPath(const std::string& name) const { return folder.path(name); }
 
     cbtest::Stage stage;
@@ -187,6 +204,75 @@ TEST_F(TrustedCertificates, TheFileIsReadAfreshWhenEachTransferStarts)
 
     std::filesystem::remove(file);
     EXPECT_EQ(passes({&trusted, &selfSigned}), (std::vector<bool>{false, false})) << "removed again";
+}
+
+TEST_F(TrustedCertificates, FilesAddedOrLostBetweenTransfersCountFromTheNextOne)
+{
+    LoopbackOnly loopback;
+    const std::string ca = readFile(cbtest::testCAFile());
+    const std::string self = readFile(cbtest::selfSignedCertificateFile());
+    const std::string caFile = folder.write("first.pem", ca);
+    const std::string selfFile = folder.write("second.pem", self);
+    const std::vector<Step> steps = {
+        {"nothing added yet", [] {}, {false, false}},
+        {"one file added after a transfer", [&] { addTrustedCertificates(caFile); }, {true, false}},
+        {"a second file joins the first", [&] { addTrustedCertificates(selfFile); }, {true, true}},
+        {"the first unreadable (a folder now)",
+         [&] {
+             std::filesystem::remove(caFile);
+             folder.makeDir("first.pem");
+         },
+         {false, true}},
+        {"the first readable again",
+         [&] {
+             std::filesystem::remove(caFile);
+             folder.write("first.pem", ca);
+         },
+         {true, true}},
+        {"the second removed", [&] { std::filesystem::remove(selfFile); }, {true, false}},
+    };
+    walk(steps);
+}
+
+TEST_F(TrustedCertificates, TheBundleFileIsParsedAgainWhenItChangesAndNeverOutlivesIt)
+{
+    // The test settings' CA file stands where libcurl's bundle is read, so it goes
+    // the way the system bundle goes: parsed once, kept while it stays the same.
+    const std::string ca = readFile(cbtest::testCAFile());
+    const std::string self = readFile(cbtest::selfSignedCertificateFile());
+    const std::string bundle = folder.write("bundle.pem", ca);
+    TransportTestSettings settings;
+    settings.extraCAFile = bundle;
+    settings.loopbackOnly = true;
+    ASSERT_TRUE(setTransportTestSettings(settings));
+    struct Restore {
+        ~Restore() { setTransportTestSettings({}); }
+    } restore;
+
+    // File times are coarse; each write gets a time of its own, as a later write
+    // would, so that even a rewrite of the same size counts as a change.
+    const auto start = std::filesystem::last_write_time(bundle);
+    int writes = 0;
+    auto rewrite = [&](const std::string& content) {
+        writeFile(bundle, content);
+        std::filesystem::last_write_time(bundle, start + std::chrono::seconds(++writes));
+    };
+    const std::vector<Step> steps = {
+        {"first transfer", [] {}, {true, false}},
+        {"the same bundle again", [] {}, {true, false}},
+        {"the bundle replaced", [&] { rewrite(self); }, {false, true}},
+        {"the bundle grown", [&] { rewrite(self + ca); }, {true, true}},
+        {"an added file beside it",
+         [&] {
+             rewrite(self);
+             addTrustedCertificates(cbtest::testCAFile());
+         },
+         {true, true}},
+        {"the added file forgotten", [] { clearTrustedCertificates(); }, {false, true}},
+        {"the bundle removed", [&] { std::filesystem::remove(bundle); }, {false, false}},
+        {"the bundle back", [&] { rewrite(ca); }, {true, false}},
+    };
+    walk(steps);
 }
 
 TEST_F(TrustedCertificates, AFileThatCannotBeUsedAddsNothingAndIsLoggedOnce)
