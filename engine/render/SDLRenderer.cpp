@@ -11,8 +11,27 @@
 
 namespace cocos2d {
 
+static_assert(sizeof(SDL_Vertex) == 20, "recorded vertices are compared byte for byte");
+
 namespace {
-constexpr std::size_t kMaxPooled = 8;
+
+// Renderer textures kept for reuse after their texture died: at most this many,
+// and this many bytes.
+constexpr std::size_t kMaxPooled = 64;
+constexpr std::size_t kMaxPooledBytes = 32u * 1024u * 1024u;
+// Textures up to this many pixels get storage of a size class (see storageSide),
+// so that a label whose text changes finds pooled storage that fits.
+constexpr long long kClassedPixels = 512LL * 512LL;
+constexpr int kClassedSide = 2048;
+// Corners closer than this (in output pixels) count as on the same line.
+constexpr float kAlign = 1e-3f;
+// Texture coordinates closer than this count as equal.
+constexpr float kUvEqual = 1e-5f;
+// SDL's software triangle filler multiplies twice the triangle's area (pixels)
+// by the texel coordinates in 32-bit integers; above about 2^29 the texture is
+// sampled outside its pixels. Textured triangles are cut until they stay well below.
+constexpr double kTriangleBudget = 67108864.0;  // 2^26
+constexpr int kMaxCuts = 14;
 
 SDL_BlendMode toSDL(const BlendFunc& blend)
 {
@@ -20,7 +39,107 @@ SDL_BlendMode toSDL(const BlendFunc& blend)
     if (blend.dst == GL_ONE && (blend.src == GL_SRC_ALPHA || blend.src == GL_ONE)) return SDL_BLENDMODE_ADD;
     return SDL_BLENDMODE_BLEND;
 }
+
+// 8, 12, 16, 24, 32, 48, ...: powers of two and the sizes halfway between.
+int sizeClass(int n)
+{
+    int c = 8;
+    while (c < n) c = (c & (c - 1)) == 0 ? c + c / 2 : c / 3 * 4;
+    return c;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool near(float a, float b, float tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
+int roundToInt(float v)
+{
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b)
+{
+    const auto mid = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+    SDL_Vertex m;
+    m.position = SDL_FPoint{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f};
+    m.color = SDL_Color{mid(a.color.r, b.color.r), mid(a.color.g, b.color.g), mid(a.color.b, b.color.b),
+                        mid(a.color.a, b.color.a)};
+    m.tex_coord = SDL_FPoint{(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f};
+    return m;
+}
+
+// Two triangles that share two vertices and whose four vertices all lie on the
+// corners of their bounding box: what SDL's software renderer turns into a
+// rectangle copy by itself (and gets wrong for mirrored orders). `quad` receives
+// the four vertex indices, the shared two first.
+bool onRectangleCorners(const SDL_Vertex* v, const int* t0, const int* t1, int quad[4], float box[4])
+{
+    int shared = 0, own0 = -1, own1 = -1;
+    for (int i = 0; i < 3; ++i) {
+        const bool inOther = t0[i] == t1[0] || t0[i] == t1[1] || t0[i] == t1[2];
+        if (inOther) {
+            if (shared < 2) quad[shared] = t0[i];
+            ++shared;
+        } else {
+            own0 = t0[i];
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (t1[i] != t0[0] && t1[i] != t0[1] && t1[i] != t0[2]) own1 = t1[i];
+    }
+    if (shared != 2 || own0 < 0 || own1 < 0 || quad[0] == quad[1] || own0 == own1) return false;
+    quad[2] = own0;
+    quad[3] = own1;
+    float x0 = v[quad[0]].position.x, x1 = x0, y0 = v[quad[0]].position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, v[quad[i]].position.x);
+        x1 = std::max(x1, v[quad[i]].position.x);
+        y0 = std::min(y0, v[quad[i]].position.y);
+        y1 = std::max(y1, v[quad[i]].position.y);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint& p = v[quad[i]].position;
+        if (!(near(p.x, x0, kAlign) || near(p.x, x1, kAlign)) || !(near(p.y, y0, kAlign) || near(p.y, y1, kAlign)))
+            return false;
+    }
+    box[0] = x0;
+    box[1] = y0;
+    box[2] = x1;
+    box[3] = y1;
+    return true;
+}
+
+// For a quad on rectangle corners: the vertex at each corner (top-left, top-right,
+// bottom-left, bottom-right, output rows going down), when the four take four
+// different corners and the two triangles meet along a diagonal.
+bool cornersOf(const SDL_Vertex* v, const int quad[4], const float box[4], int corner[4])
+{
+    for (int i = 0; i < 4; ++i) corner[i] = -1;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint& p = v[quad[i]].position;
+        const int c = (near(p.y, box[1], kAlign) ? 0 : 2) + (near(p.x, box[0], kAlign) ? 0 : 1);
+        if (corner[c] >= 0) return false;
+        corner[c] = quad[i];
+    }
+    // The shared pair (quad[0], quad[1]) must be opposite corners.
+    const auto shared = [&](int k) { return k == quad[0] || k == quad[1]; };
+    return (shared(corner[0]) && shared(corner[3])) || (shared(corner[1]) && shared(corner[2]));
+}
+
 } // namespace
+
+// ---- creation -------------------------------------------------------------------
 
 SDLRenderer* SDLRenderer::createForWindow(SDL_Window* window)
 {
@@ -31,11 +150,12 @@ SDLRenderer* SDLRenderer::createForWindow(SDL_Window* window)
         return nullptr;
     }
     auto* out = new SDLRenderer();
-    out->_renderer = r;
     out->_present = true;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
     out->_frameSize = Size(static_cast<float>(w), static_cast<float>(h));
+    out->_viewport = Rect(0.f, 0.f, static_cast<float>(w), static_cast<float>(h));
+    out->init(r);
     return out;
 }
 
@@ -50,20 +170,39 @@ SDLRenderer* SDLRenderer::createSoftware(int width, int height)
         return nullptr;
     }
     auto* out = new SDLRenderer();
-    out->_renderer = r;
     out->_surface = surface;
     out->_frameSize = Size(static_cast<float>(width), static_cast<float>(height));
+    out->init(r);
     out->setShowAll(out->_frameSize, Size(1280.f, 720.f));
     return out;
 }
 
+void SDLRenderer::init(SDL_Renderer* renderer)
+{
+    _renderer = renderer;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.name && std::strcmp(info.name, "software") == 0);
+        int side = 16384;
+        if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
+        if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
+        _maxTextureSide = side;
+    }
+    applyClip();
+}
+
 SDLRenderer::~SDLRenderer()
 {
+    releaseTextures(_frame, true);
+    releaseTextures(_shown, true);
+    releaseTextures(_immediate, true);
     // Textures that still carry a copy of ours give it back first.
     std::vector<Texture2D*> users(_users.begin(), _users.end());
     for (Texture2D* t : users) t->detachBacking(this);
-    for (auto& entry : _pool) SDL_DestroyTexture(entry.second);
+    for (auto& entry : _pool) _retired.push_back(entry.second);
     _pool.clear();
+    _pooledBytes = 0;
+    destroyRetired();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_surface) SDL_FreeSurface(_surface);
 }
@@ -73,6 +212,7 @@ void SDLRenderer::setFrame(const Size& frameSize, const Rect& viewport, float sc
     _frameSize = frameSize;
     _viewport = viewport;
     _scale = scale > 0.f ? scale : 1.f;
+    applyClip();
 }
 
 void SDLRenderer::setShowAll(const Size& frameSize, const Size& designSize)
@@ -85,23 +225,6 @@ void SDLRenderer::setShowAll(const Size& frameSize, const Size& designSize)
 Vec2 SDLRenderer::toPixels(const Vec2& world) const
 {
     return Vec2(_viewport.origin.x + world.x * _scale, _frameSize.height - (_viewport.origin.y + world.y * _scale));
-}
-
-void SDLRenderer::beginFrame()
-{
-    _clips.clear();
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
-    applyClip();
-}
-
-void SDLRenderer::endFrame()
-{
-    _clips.clear();
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    if (_present) SDL_RenderPresent(_renderer);
 }
 
 void SDLRenderer::applyClip()
@@ -118,94 +241,526 @@ void SDLRenderer::applyClip()
     }
     const Vec2 topLeft = toPixels(Vec2(world.getMinX(), world.getMaxY()));
     const Vec2 bottomRight = toPixels(Vec2(world.getMaxX(), world.getMinY()));
-    SDL_Rect r;
+    SDL_Rect& r = _clipRect;
     r.x = static_cast<int>(std::lround(topLeft.x));
     r.y = static_cast<int>(std::lround(topLeft.y));
     r.w = std::max(0, static_cast<int>(std::lround(bottomRight.x)) - r.x);
     r.h = std::max(0, static_cast<int>(std::lround(bottomRight.y)) - r.y);
-    SDL_RenderSetClipRect(_renderer, &r);
 }
 
-void SDLRenderer::recycle(Texture2D* texture, SDL_Texture* handle)
+// ---- frames ---------------------------------------------------------------------
+
+void SDLRenderer::releaseTextures(Frame& frame, bool clear)
 {
-    _users.erase(texture);
-    if (!handle) return;
-    int w = 0, h = 0;
-    SDL_QueryTexture(handle, nullptr, nullptr, &w, &h);
-    if (_pool.size() < kMaxPooled) {
-        _pool.emplace(std::make_pair(w, h), handle);
-    } else {
-        SDL_DestroyTexture(handle);
+    // Releasing may free a texture, whose storage then comes back to the pool.
+    for (Command& c : frame.commands) {
+        Texture2D* t = c.texture;
+        c.texture = nullptr;
+        if (t) t->release();
+    }
+    if (clear) {
+        frame.commands.clear();
+        frame.vertices.clear();
+        frame.indices.clear();
     }
 }
 
-SDL_Texture* SDLRenderer::textureFor(Texture2D* texture)
+bool SDLRenderer::sameFrame(const Frame& a, const Frame& b)
 {
-    Texture2D::Backing* backing = texture->findBacking(this);
-    if (!backing) {
-        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-        if (w <= 0 || h <= 0) return nullptr;
-        SDL_Texture* handle = nullptr;
-        auto it = _pool.find(std::make_pair(w, h));
-        if (it != _pool.end()) {
-            handle = it->second;
-            _pool.erase(it);
-        } else {
-            handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!handle) {
-                log("renderer: cannot create a %d x %d texture: %s", w, h, SDL_GetError());
-                return nullptr;
-            }
-            ++_createdTextures;
-            SDL_SetTextureScaleMode(handle, SDL_ScaleModeLinear);
+    if (a.width != b.width || a.height != b.height || a.commands.size() != b.commands.size() ||
+        a.vertices.size() != b.vertices.size() || a.indices.size() != b.indices.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.commands.size(); ++i) {
+        const Command& x = a.commands[i];
+        const Command& y = b.commands[i];
+        if (x.textureId != y.textureId || x.textureVersion != y.textureVersion || x.blend != y.blend ||
+            !sameRect(x.clip, y.clip) || x.firstVertex != y.firstVertex || x.vertexCount != y.vertexCount ||
+            x.firstIndex != y.firstIndex || x.indexCount != y.indexCount) {
+            return false;
         }
-        backing = &texture->attachBacking(this, handle, [this, texture](void* h) {
-            recycle(texture, static_cast<SDL_Texture*>(h));
-        });
-        _users.insert(texture);
     }
-    auto* handle = static_cast<SDL_Texture*>(backing->handle);
-    if (backing->version != texture->getVersion()) {
-        // Upload only when the pixels changed since the last upload.
-        SDL_UpdateTexture(handle, nullptr, texture->getPixels().data(), texture->getPixelsWide() * 4);
-        backing->version = texture->getVersion();
-        ++_uploads;
+    return (a.vertices.empty() ||
+            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(SDL_Vertex)) == 0) &&
+           (a.indices.empty() || std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(int)) == 0);
+}
+
+void SDLRenderer::beginFrame()
+{
+    destroyRetired();
+    releaseTextures(_frame, true);
+    _recording = true;
+    _clips.clear();
+    _frame.width = _frameSize.width;
+    _frame.height = _frameSize.height;
+    applyClip();
+}
+
+void SDLRenderer::endFrame()
+{
+    if (!_recording) return;
+    _recording = false;
+    _clips.clear();
+    applyClip();
+    const bool draw = _redrawRequested || _capture || !sameFrame(_frame, _shown);
+    _redrawRequested = false;
+    if (draw) {
+        play(_frame, true);
+        if (_capture) {
+            auto done = std::move(_capture);
+            _capture = nullptr;
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            if (readPixels(rgba, w, h)) done(rgba, w, h);
+        }
+        if (_present) SDL_RenderPresent(_renderer);
+        ++_drawnFrames;
+        std::swap(_frame, _shown);
+    } else {
+        ++_skippedFrames;
     }
-    return handle;
+    releaseTextures(_frame, false);
+    releaseTextures(_shown, false);
+}
+
+void SDLRenderer::capturePicture(std::function<void(std::vector<uint8_t>&, int, int)> done)
+{
+    _capture = std::move(done);
 }
 
 void SDLRenderer::drawTriangles(Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                                 const unsigned short* indices, int indexCount, const Mat4& transform,
                                 const BlendFunc& blend)
 {
-    if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
-    if (isClipEmpty()) return;
-    SDL_Texture* handle = nullptr;
-    if (texture) {
-        handle = textureFor(texture);
-        if (!handle) return;
-        SDL_SetTextureBlendMode(handle, toSDL(blend));
-    } else {
-        SDL_SetRenderDrawBlendMode(_renderer, toSDL(blend));
+    if (_recording) {
+        record(_frame, texture, vertices, vertexCount, indices, indexCount, transform, blend);
+        return;
     }
+    releaseTextures(_immediate, true);
+    _immediate.width = _frameSize.width;
+    _immediate.height = _frameSize.height;
+    record(_immediate, texture, vertices, vertexCount, indices, indexCount, transform, blend);
+    play(_immediate, false);
+    releaseTextures(_immediate, true);
+}
 
-    std::vector<SDL_Vertex>& out = _vertexScratch;
-    out.resize(static_cast<std::size_t>(vertexCount));
+void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
+                         const unsigned short* indices, int indexCount, const Mat4& transform,
+                         const BlendFunc& blend)
+{
+    if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
+    if (isClipEmpty() || _clipRect.w <= 0 || _clipRect.h <= 0) return;
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] >= vertexCount) return;
+    }
+    Command c;
+    if (texture) {
+        // Uploaded now: a frame whose pixels changed differs from the last one anyway.
+        Texture2D::Backing* backing = backingFor(texture);
+        if (!backing) return;
+        c.texture = texture;
+        texture->retain();
+        c.textureId = texture->getId();
+        c.textureVersion = texture->getVersion();
+        c.textureWidth = texture->getPixelsWide();
+        c.textureHeight = texture->getPixelsHigh();
+        c.storage = static_cast<SDL_Texture*>(backing->handle);
+        c.storageWidth = backing->width;
+        c.storageHeight = backing->height;
+    }
+    c.blend = toSDL(blend);
+    c.clip = _clipRect;
+    c.firstVertex = static_cast<uint32_t>(frame.vertices.size());
+    c.vertexCount = static_cast<uint32_t>(vertexCount);
+    c.firstIndex = static_cast<uint32_t>(frame.indices.size());
+    c.indexCount = static_cast<uint32_t>(indexCount);
     for (int i = 0; i < vertexCount; ++i) {
         const V3F_C4B_T2F& v = vertices[i];
         const Vec2 p = toPixels(transform.transformPoint(Vec2(v.vertices.x, v.vertices.y)));
-        out[static_cast<std::size_t>(i)].position = SDL_FPoint{p.x, p.y};
-        out[static_cast<std::size_t>(i)].color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
-        out[static_cast<std::size_t>(i)].tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
+        SDL_Vertex out;
+        out.position = SDL_FPoint{p.x, p.y};
+        out.color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
+        out.tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
+        frame.vertices.push_back(out);
     }
-    std::vector<int>& idx = _indexScratch;
-    idx.resize(static_cast<std::size_t>(indexCount));
-    for (int i = 0; i < indexCount; ++i) {
-        const int k = indices[i];
-        if (k >= vertexCount) return;
-        idx[static_cast<std::size_t>(i)] = k;
+    frame.indices.insert(frame.indices.end(), indices, indices + indexCount);
+    frame.commands.push_back(c);
+}
+
+void SDLRenderer::play(const Frame& frame, bool wholeFrame)
+{
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    if (wholeFrame && (frame.commands.empty() || !coversOutput(frame, frame.commands.front()))) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        ++_clears;
     }
-    SDL_RenderGeometry(_renderer, handle, out.data(), vertexCount, idx.data(), indexCount);
+    SDL_Rect clip{0, 0, -1, -1};
+    for (const Command& c : frame.commands) {
+        if (!sameRect(c.clip, clip)) {
+            clip = c.clip;
+            SDL_RenderSetClipRect(_renderer, &clip);
+        }
+        drawCommand(frame, c);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+// Whether the first command replaces every output pixel: an unblended textured
+// rectangle over the whole output, clipped nowhere. Then no clear goes under it.
+bool SDLRenderer::coversOutput(const Frame& frame, const Command& first) const
+{
+    if (!first.storage || first.blend != SDL_BLENDMODE_NONE || first.vertexCount != 4 || first.indexCount != 6)
+        return false;
+    const int w = static_cast<int>(std::ceil(frame.width)), h = static_cast<int>(std::ceil(frame.height));
+    if (first.clip.x > 0 || first.clip.y > 0 || first.clip.x + first.clip.w < w || first.clip.y + first.clip.h < h)
+        return false;
+    const SDL_Vertex* v = frame.vertices.data() + first.firstVertex;
+    const int* idx = frame.indices.data() + first.firstIndex;
+    int quad[4], corner[4];
+    float box[4];
+    if (!onRectangleCorners(v, idx, idx + 3, quad, box) || !cornersOf(v, quad, box, corner)) return false;
+    return box[0] <= 0.f && box[1] <= 0.f && box[2] >= static_cast<float>(w) && box[3] >= static_cast<float>(h);
+}
+
+void SDLRenderer::drawCommand(const Frame& frame, const Command& c)
+{
+    if (_software) {
+        drawSoftware(frame, c);
+        return;
+    }
+    const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
+    if (c.storage) {
+        SDL_SetTextureBlendMode(c.storage, c.blend);
+        SDL_SetTextureColorMod(c.storage, 255, 255, 255);
+        SDL_SetTextureAlphaMod(c.storage, 255);
+        if (c.storageWidth != c.textureWidth || c.storageHeight != c.textureHeight) {
+            // The texture fills only the top-left part of its storage.
+            const float su = static_cast<float>(c.textureWidth) / static_cast<float>(c.storageWidth);
+            const float sv = static_cast<float>(c.textureHeight) / static_cast<float>(c.storageHeight);
+            _vertexScratch.assign(v, v + c.vertexCount);
+            for (SDL_Vertex& x : _vertexScratch) {
+                x.tex_coord.x *= su;
+                x.tex_coord.y *= sv;
+            }
+            v = _vertexScratch.data();
+        }
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, c.blend);
+    }
+    SDL_RenderGeometry(_renderer, c.storage, v, static_cast<int>(c.vertexCount),
+                       frame.indices.data() + c.firstIndex, static_cast<int>(c.indexCount));
+}
+
+// ---- the software renderer --------------------------------------------------------
+
+void SDLRenderer::drawSoftware(const Frame& frame, const Command& c)
+{
+    const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
+    const int* idx = frame.indices.data() + c.firstIndex;
+    const int triangles = static_cast<int>(c.indexCount) / 3;
+    // Triangles waiting to be drawn as triangles: no two neighbours among them lie
+    // on rectangle corners, so SDL never makes a rectangle of them.
+    std::vector<int>& waiting = _indexScratch;
+    waiting.clear();
+    const auto flush = [&] {
+        if (!waiting.empty()) drawSoftwareTriangles(c, v, waiting.data(), static_cast<int>(waiting.size()) / 3);
+        waiting.clear();
+    };
+    const int* previous = nullptr;
+    for (int t = 0; t < triangles; ++t) {
+        const int* current = idx + t * 3;
+        int quad[4];
+        float box[4];
+        if (previous && onRectangleCorners(v, previous, current, quad, box)) {
+            flush();
+            if (!drawRectangle(c, v, previous, current)) {
+                drawSoftwareTriangles(c, v, previous, 1);
+                drawSoftwareTriangles(c, v, current, 1);
+            }
+            previous = nullptr;
+            continue;
+        }
+        if (previous) waiting.insert(waiting.end(), previous, previous + 3);
+        previous = current;
+    }
+    if (previous) waiting.insert(waiting.end(), previous, previous + 3);
+    flush();
+}
+
+void SDLRenderer::drawSoftwareTriangles(const Command& c, const SDL_Vertex* v, const int* tri, int count)
+{
+    if (!c.storage) {
+        SDL_SetRenderDrawBlendMode(_renderer, c.blend);
+        SDL_RenderGeometry(_renderer, nullptr, v, static_cast<int>(c.vertexCount), tri, count * 3);
+        return;
+    }
+    SDL_SetTextureBlendMode(c.storage, c.blend);
+    SDL_SetTextureColorMod(c.storage, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.storage, 255);
+    const float su = static_cast<float>(c.textureWidth) / static_cast<float>(c.storageWidth);
+    const float sv = static_cast<float>(c.textureHeight) / static_cast<float>(c.storageHeight);
+    for (int i = 0; i < count; ++i) {
+        SDL_Vertex corners[3] = {v[tri[i * 3]], v[tri[i * 3 + 1]], v[tri[i * 3 + 2]]};
+        for (SDL_Vertex& x : corners) {
+            x.tex_coord.x *= su;
+            x.tex_coord.y *= sv;
+        }
+        drawTextureTriangle(c, corners[0], corners[1], corners[2], 0);
+    }
+}
+
+void SDLRenderer::drawTextureTriangle(const Command& c, const SDL_Vertex& a, const SDL_Vertex& b,
+                                      const SDL_Vertex& d, int depth)
+{
+    const float x0 = std::min({a.position.x, b.position.x, d.position.x});
+    const float x1 = std::max({a.position.x, b.position.x, d.position.x});
+    const float y0 = std::min({a.position.y, b.position.y, d.position.y});
+    const float y1 = std::max({a.position.y, b.position.y, d.position.y});
+    if (!(x1 >= static_cast<float>(c.clip.x) && x0 <= static_cast<float>(c.clip.x + c.clip.w) &&
+          y1 >= static_cast<float>(c.clip.y) && y0 <= static_cast<float>(c.clip.y + c.clip.h))) {
+        return;  // off the clip (or not a number)
+    }
+    const double area2 = std::fabs(static_cast<double>(b.position.x - a.position.x) * (d.position.y - a.position.y) -
+                                   static_cast<double>(b.position.y - a.position.y) * (d.position.x - a.position.x));
+    double texel = 1.0;
+    for (const SDL_Vertex* p : {&a, &b, &d}) {
+        texel = std::max({texel, std::fabs(static_cast<double>(p->tex_coord.x) * c.storageWidth),
+                          std::fabs(static_cast<double>(p->tex_coord.y) * c.storageHeight)});
+    }
+    if (area2 * texel > kTriangleBudget) {
+        if (depth >= kMaxCuts) return;  // absurdly large: left out rather than drawn wrong
+        // Cut the longest edge in half.
+        const auto len = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+            const float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+            return dx * dx + dy * dy;
+        };
+        const float ab = len(a, b), bd = len(b, d), da = len(d, a);
+        if (ab >= bd && ab >= da) {
+            const SDL_Vertex m = midpoint(a, b);
+            drawTextureTriangle(c, a, m, d, depth + 1);
+            drawTextureTriangle(c, m, b, d, depth + 1);
+        } else if (bd >= da) {
+            const SDL_Vertex m = midpoint(b, d);
+            drawTextureTriangle(c, a, b, m, depth + 1);
+            drawTextureTriangle(c, a, m, d, depth + 1);
+        } else {
+            const SDL_Vertex m = midpoint(d, a);
+            drawTextureTriangle(c, a, b, m, depth + 1);
+            drawTextureTriangle(c, m, b, d, depth + 1);
+        }
+        return;
+    }
+    const SDL_Vertex corners[3] = {a, b, d};
+    SDL_RenderGeometry(_renderer, c.storage, corners, 3, nullptr, 0);
+}
+
+// A pair of triangles on rectangle corners, as a rectangle fill or copy. False when
+// it is not one (mixed colours, a texture mapped other than mirrored or turned by
+// quarter turns, triangles that do not meet along a diagonal).
+bool SDLRenderer::drawRectangle(const Command& c, const SDL_Vertex* v, const int* first, const int* second)
+{
+    int quad[4], corner[4];
+    float box[4];
+    if (!onRectangleCorners(v, first, second, quad, box) || !cornersOf(v, quad, box, corner)) return false;
+    const SDL_Color& color = v[quad[0]].color;
+    for (int i = 1; i < 4; ++i) {
+        if (!sameColor(v[quad[i]].color, color)) return false;
+    }
+    // Pixels whose centres lie inside.
+    const SDL_Rect dst{roundToInt(box[0]), roundToInt(box[1]), roundToInt(box[2]) - roundToInt(box[0]),
+                       roundToInt(box[3]) - roundToInt(box[1])};
+    if (!c.storage) {
+        if (dst.w > 0 && dst.h > 0) {
+            SDL_SetRenderDrawBlendMode(_renderer, c.blend);
+            SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRect(_renderer, &dst);
+        }
+        return true;
+    }
+    const SDL_FPoint& tl = v[corner[0]].tex_coord;
+    const SDL_FPoint& tr = v[corner[1]].tex_coord;
+    const SDL_FPoint& bl = v[corner[2]].tex_coord;
+    const SDL_FPoint& br = v[corner[3]].tex_coord;
+    if (!near(tl.x + br.x, tr.x + bl.x, kUvEqual) || !near(tl.y + br.y, tr.y + bl.y, kUvEqual)) return false;
+    // Along the output's rows the texture runs along its own rows (no turn) or
+    // along its columns (a quarter turn).
+    const bool straight = near(tl.y, tr.y, kUvEqual) && near(tl.x, bl.x, kUvEqual);
+    const bool turned = near(tl.x, tr.x, kUvEqual) && near(tl.y, bl.y, kUvEqual);
+    if (!straight && !turned) return false;
+    if (dst.w <= 0 || dst.h <= 0) return true;
+
+    const float u0 = std::min({tl.x, tr.x, bl.x}), u1 = std::max({tl.x, tr.x, bl.x});
+    const float t0 = std::min({tl.y, tr.y, bl.y}), t1 = std::max({tl.y, tr.y, bl.y});
+    const auto texels = [](float a, float b, int size, int& from, int& count) {
+        from = std::clamp(roundToInt(a * static_cast<float>(size)), 0, size);
+        int to = std::clamp(roundToInt(b * static_cast<float>(size)), 0, size);
+        if (to <= from) {
+            if (from >= size) from = size - 1;
+            to = from + 1;
+        }
+        count = to - from;
+    };
+    SDL_Rect src;
+    texels(u0, u1, c.textureWidth, src.x, src.w);
+    texels(t0, t1, c.textureHeight, src.y, src.h);
+
+    double angle = 0.0;
+    int flip = SDL_FLIP_NONE;
+    SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                 static_cast<float>(dst.h)};
+    if (straight && !turned) {
+        if (tl.x > tr.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
+    } else if (!straight) {
+        // A quarter turn clockwise shows the texture's left column along the top
+        // row (its bottom-left texel at the top-left corner); flips come first.
+        const bool flipH = tl.x > 0.5f * (u0 + u1);
+        const bool flipV = tr.y > tl.y;
+        if (flipH && flipV) {
+            angle = 270.0;
+        } else {
+            angle = 90.0;
+            if (flipH) flip |= SDL_FLIP_HORIZONTAL;
+            if (flipV) flip |= SDL_FLIP_VERTICAL;
+        }
+        // The copy is turned about its centre: before the turn it is the output
+        // rectangle with its sides exchanged.
+        to = SDL_FRect{static_cast<float>(dst.x) + 0.5f * static_cast<float>(dst.w - dst.h),
+                       static_cast<float>(dst.y) + 0.5f * static_cast<float>(dst.h - dst.w), static_cast<float>(dst.h),
+                       static_cast<float>(dst.w)};
+    }
+    SDL_SetTextureBlendMode(c.storage, c.blend);
+    SDL_SetTextureColorMod(c.storage, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(c.storage, color.a);
+    if (angle == 0.0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderCopy(_renderer, c.storage, &src, &dst);
+    } else {
+        SDL_RenderCopyExF(_renderer, c.storage, &src, &to, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    return true;
+}
+
+// ---- renderer textures ----------------------------------------------------------
+
+Texture2D::Backing* SDLRenderer::backingFor(Texture2D* texture)
+{
+    Texture2D::Backing* backing = texture->findBacking(this);
+    if (!backing) {
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (w <= 0 || h <= 0) return nullptr;
+        if (_refused.count(texture->getId())) return nullptr;
+        if (w > _maxTextureSide || h > _maxTextureSide || static_cast<long long>(w) * h > kMaxTexturePixels) {
+            _refused.insert(texture->getId());
+            log("renderer: a %d x %d texture is beyond this renderer's limit (%d per side, %lld pixels); it is not drawn",
+                w, h, _maxTextureSide, kMaxTexturePixels);
+            return nullptr;
+        }
+        int sw = w, sh = h;
+        if (static_cast<long long>(w) * h <= kClassedPixels && w <= kClassedSide && h <= kClassedSide) {
+            sw = std::max(w, std::min(sizeClass(w), _maxTextureSide));
+            sh = std::max(h, std::min(sizeClass(h), _maxTextureSide));
+        }
+        SDL_Texture* handle = nullptr;
+        uint64_t serial = 0;
+        auto it = _pool.find(std::make_pair(sw, sh));
+        if (it != _pool.end()) {
+            handle = it->second.handle;
+            serial = it->second.serial;
+            _pooledBytes -= static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh) * 4u;
+            _pool.erase(it);
+        } else {
+            handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+            if (!handle) {
+                _refused.insert(texture->getId());
+                log("renderer: cannot create a %d x %d texture: %s; it is not drawn", sw, sh, SDL_GetError());
+                return nullptr;
+            }
+            serial = _nextSerial++;
+            ++_createdTextures;
+            SDL_SetTextureScaleMode(handle, SDL_ScaleModeLinear);
+        }
+        backing = &texture->attachBacking(this, handle, [this, texture, sw, sh, serial](void* h) {
+            recycle(texture, static_cast<SDL_Texture*>(h), sw, sh, serial);
+        });
+        backing->width = sw;
+        backing->height = sh;
+        backing->serial = serial;
+        _users.insert(texture);
+    }
+    if (backing->version != texture->getVersion()) upload(texture, *backing);
+    return backing;
+}
+
+void SDLRenderer::upload(Texture2D* texture, Texture2D::Backing& backing)
+{
+    // Only when the pixels changed since the last upload.
+    auto* handle = static_cast<SDL_Texture*>(backing.handle);
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    const std::vector<uint8_t>& px = texture->getPixels();
+    if (px.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u) return;
+    const SDL_Rect all{0, 0, w, h};
+    SDL_UpdateTexture(handle, &all, px.data(), w * 4);
+    // Larger storage gets the texture's last column and row once more beside it,
+    // so that filtering at the texture's edge sees what it would see at the edge
+    // of storage of the exact size.
+    if (backing.width > w) {
+        _edgeScratch.resize(static_cast<std::size_t>(h) * 4u);
+        for (int y = 0; y < h; ++y) {
+            std::memcpy(_edgeScratch.data() + static_cast<std::size_t>(y) * 4u,
+                        px.data() + (static_cast<std::size_t>(y) * w + (w - 1)) * 4u, 4u);
+        }
+        const SDL_Rect column{w, 0, 1, h};
+        SDL_UpdateTexture(handle, &column, _edgeScratch.data(), 4);
+    }
+    if (backing.height > h) {
+        const int n = std::min(backing.width, w + 1);
+        _edgeScratch.resize(static_cast<std::size_t>(n) * 4u);
+        std::memcpy(_edgeScratch.data(), px.data() + static_cast<std::size_t>(h - 1) * w * 4u,
+                    static_cast<std::size_t>(w) * 4u);
+        if (n > w) std::memcpy(_edgeScratch.data() + static_cast<std::size_t>(w) * 4u, _edgeScratch.data() + (w - 1) * 4u, 4u);
+        const SDL_Rect row{0, h, n, 1};
+        SDL_UpdateTexture(handle, &row, _edgeScratch.data(), n * 4);
+    }
+    backing.version = texture->getVersion();
+    ++_uploads;
+    if (_releasesPixels) texture->releasePixelsIfReloadable();
+}
+
+void SDLRenderer::recycle(Texture2D* texture, SDL_Texture* handle, int width, int height, uint64_t serial)
+{
+    _users.erase(texture);
+    if (!handle) return;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
+    if (bytes > kMaxPooledBytes) {
+        _retired.push_back(Pooled{handle, serial});
+    } else {
+        _pool.emplace(std::make_pair(width, height), Pooled{handle, serial});
+        _pooledBytes += bytes;
+    }
+    // Over the budget, the storage kept longest goes first.
+    while (_pool.size() > kMaxPooled || _pooledBytes > kMaxPooledBytes) {
+        auto oldest = _pool.begin();
+        for (auto it = _pool.begin(); it != _pool.end(); ++it) {
+            if (it->second.serial < oldest->second.serial) oldest = it;
+        }
+        _pooledBytes -= static_cast<std::size_t>(oldest->first.first) * static_cast<std::size_t>(oldest->first.second) * 4u;
+        _retired.push_back(oldest->second);
+        _pool.erase(oldest);
+    }
+    if (_retired.size() > kMaxPooled && !_recording) destroyRetired();
+}
+
+void SDLRenderer::destroyRetired()
+{
+    if (_retired.empty()) return;
+    // SDL's software renderer keeps the textures drawn onto its target in a list,
+    // newest first, and walks it to take each destroyed one out: newest first is
+    // the short walk.
+    std::sort(_retired.begin(), _retired.end(), [](const Pooled& a, const Pooled& b) { return a.serial > b.serial; });
+    for (const Pooled& p : _retired) SDL_DestroyTexture(p.handle);
+    _retired.clear();
 }
 
 bool SDLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
