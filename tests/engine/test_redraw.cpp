@@ -21,21 +21,6 @@ struct ClipNode : Node {
     bool clipsChildren() const override { return true; }
 };
 
-Texture2D* solidTexture(int w, int h, Color4B c)
-{
-    std::vector<uint8_t> px(static_cast<std::size_t>(w) * h * 4u);
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        px[i] = c.r;
-        px[i + 1] = c.g;
-        px[i + 2] = c.b;
-        px[i + 3] = c.a;
-    }
-    auto* t = new Texture2D();
-    EXPECT_TRUE(t->initWithPixels(std::move(px), w, h));
-    t->autorelease();
-    return t;
-}
-
 struct RedrawTest : ::testing::Test {
     Stage stage;
     ProgramFolder folder;
