@@ -749,7 +749,8 @@ void SDLRenderer::recycle(Texture2D* texture, SDL_Texture* handle, int width, in
         _retired.push_back(oldest->second);
         _pool.erase(oldest);
     }
-    if (_retired.size() > kMaxPooled && !_recording) destroyRetired();
+    // Destroyed at the next frame, together with whatever else is given back
+    // until then (all the textures of a screen that was left), newest first.
 }
 
 void SDLRenderer::destroyRetired()

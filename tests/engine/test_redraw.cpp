@@ -204,7 +204,9 @@ TEST_F(RedrawTest, AnUnblendedPictureOverTheWholeOutputIsDrawnWithoutAClearUnder
         const int top = (c.frameH - static_cast<int>(720 * s)) / 2;
         EXPECT_EQ(p.at(c.frameW / 2, top + static_cast<int>(360 * s)), 0x0AC81EFFu);
         EXPECT_EQ(p.at(c.frameW / 2, top + static_cast<int>(670 * s)), 0xFFFFFFFFu);
-        if (top > 0) EXPECT_EQ(p.at(c.frameW / 2, top / 2), 0x000000FFu);
+        if (top > 0) {
+            EXPECT_EQ(p.at(c.frameW / 2, top / 2), 0x000000FFu);
+        }
         scene->removeAllChildren();
     }
 }
