@@ -13,6 +13,14 @@ namespace cocos2d {
 
 static_assert(sizeof(SDL_Vertex) == 20, "recorded vertices are compared byte for byte");
 
+// Two triangles that share two vertices, seen as a quad.
+struct QuadShape {
+    int corner[4];  // vertex at the top-left, top-right, bottom-left, bottom-right corner
+    float box[4];   // x0, y0, x1, y1 in output pixels (rows going down)
+    // The four take four different corners and the triangles meet along a diagonal.
+    bool proper;
+};
+
 namespace {
 
 // Renderer textures kept for reuse after their texture died: at most this many,
@@ -63,9 +71,25 @@ bool near(float a, float b, float tolerance)
     return std::fabs(a - b) <= tolerance;
 }
 
+// Nearest whole number (halves up), kept well inside int; no libm call.
 int roundToInt(float v)
 {
-    return static_cast<int>(std::floor(v + 0.5f));
+    const float t = std::clamp(v + 0.5f, -1e9f, 1e9f);
+    const int i = static_cast<int>(t);
+    return i - (t < static_cast<float>(i) ? 1 : 0);
+}
+
+// The whole texels from a to b (texture coordinates) of a side of `size` texels:
+// at least one, inside the texture.
+void texelSpan(float a, float b, int size, int& from, int& count)
+{
+    from = std::clamp(roundToInt(a * static_cast<float>(size)), 0, size);
+    int to = std::clamp(roundToInt(b * static_cast<float>(size)), 0, size);
+    if (to <= from) {
+        if (from >= size) from = size - 1;
+        to = from + 1;
+    }
+    count = to - from;
 }
 
 SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b)
@@ -79,62 +103,62 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b)
     return m;
 }
 
-// Two triangles that share two vertices and whose four vertices all lie on the
-// corners of their bounding box: what SDL's software renderer turns into a
-// rectangle copy by itself (and gets wrong for mirrored orders). `quad` receives
-// the four vertex indices, the shared two first.
-bool onRectangleCorners(const SDL_Vertex* v, const int* t0, const int* t1, int quad[4], float box[4])
-{
-    int shared = 0, own0 = -1, own1 = -1;
-    for (int i = 0; i < 3; ++i) {
-        const bool inOther = t0[i] == t1[0] || t0[i] == t1[1] || t0[i] == t1[2];
-        if (inOther) {
-            if (shared < 2) quad[shared] = t0[i];
-            ++shared;
-        } else {
-            own0 = t0[i];
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (t1[i] != t0[0] && t1[i] != t0[1] && t1[i] != t0[2]) own1 = t1[i];
-    }
-    if (shared != 2 || own0 < 0 || own1 < 0 || quad[0] == quad[1] || own0 == own1) return false;
-    quad[2] = own0;
-    quad[3] = own1;
-    float x0 = v[quad[0]].position.x, x1 = x0, y0 = v[quad[0]].position.y, y1 = y0;
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, v[quad[i]].position.x);
-        x1 = std::max(x1, v[quad[i]].position.x);
-        y0 = std::min(y0, v[quad[i]].position.y);
-        y1 = std::max(y1, v[quad[i]].position.y);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const SDL_FPoint& p = v[quad[i]].position;
-        if (!(near(p.x, x0, kAlign) || near(p.x, x1, kAlign)) || !(near(p.y, y0, kAlign) || near(p.y, y1, kAlign)))
-            return false;
-    }
-    box[0] = x0;
-    box[1] = y0;
-    box[2] = x1;
-    box[3] = y1;
-    return true;
-}
 
-// For a quad on rectangle corners: the vertex at each corner (top-left, top-right,
-// bottom-left, bottom-right, output rows going down), when the four take four
-// different corners and the two triangles meet along a diagonal.
-bool cornersOf(const SDL_Vertex* v, const int quad[4], const float box[4], int corner[4])
+// Whether two triangles share two vertices and all four vertices lie on the corners
+// of their bounding box: what SDL's software renderer turns into a rectangle copy
+// by itself (and gets wrong for mirrored orders).
+bool onRectangleCorners(const SDL_Vertex* v, const int* t0, const int* t1, QuadShape& q)
 {
-    for (int i = 0; i < 4; ++i) corner[i] = -1;
-    for (int i = 0; i < 4; ++i) {
-        const SDL_FPoint& p = v[quad[i]].position;
-        const int c = (near(p.y, box[1], kAlign) ? 0 : 2) + (near(p.x, box[0], kAlign) ? 0 : 1);
-        if (corner[c] >= 0) return false;
-        corner[c] = quad[i];
+    int quad[4];  // the shared two first
+    if (t1[0] == t0[2] && t1[1] == t0[1] && t0[0] != t0[1] && t0[0] != t0[2] && t0[1] != t0[2] &&
+        t1[2] != t0[0] && t1[2] != t0[1] && t1[2] != t0[2]) {
+        // The order every quad is drawn in: (a, b, c), (c, b, d).
+        quad[0] = t0[1];
+        quad[1] = t0[2];
+        quad[2] = t0[0];
+        quad[3] = t1[2];
+    } else {
+        int shared = 0, own0 = -1, own1 = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (t0[i] == t1[0] || t0[i] == t1[1] || t0[i] == t1[2]) {
+                if (shared < 2) quad[shared] = t0[i];
+                ++shared;
+            } else {
+                own0 = t0[i];
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (t1[i] != t0[0] && t1[i] != t0[1] && t1[i] != t0[2]) own1 = t1[i];
+        }
+        if (shared != 2 || own0 < 0 || own1 < 0 || quad[0] == quad[1] || own0 == own1) return false;
+        quad[2] = own0;
+        quad[3] = own1;
     }
-    // The shared pair (quad[0], quad[1]) must be opposite corners.
-    const auto shared = [&](int k) { return k == quad[0] || k == quad[1]; };
-    return (shared(corner[0]) && shared(corner[3])) || (shared(corner[1]) && shared(corner[2]));
+    const SDL_FPoint* p[4] = {&v[quad[0]].position, &v[quad[1]].position, &v[quad[2]].position,
+                              &v[quad[3]].position};
+    const float x0 = std::min(std::min(p[0]->x, p[1]->x), std::min(p[2]->x, p[3]->x));
+    const float x1 = std::max(std::max(p[0]->x, p[1]->x), std::max(p[2]->x, p[3]->x));
+    const float y0 = std::min(std::min(p[0]->y, p[1]->y), std::min(p[2]->y, p[3]->y));
+    const float y1 = std::max(std::max(p[0]->y, p[1]->y), std::max(p[2]->y, p[3]->y));
+    int seen = 0, cornerOf[4];
+    q.proper = true;
+    for (int i = 0; i < 4; ++i) {
+        const bool right = p[i]->x - x0 > x1 - p[i]->x;
+        const bool bottom = p[i]->y - y0 > y1 - p[i]->y;
+        if (!near(p[i]->x, right ? x1 : x0, kAlign) || !near(p[i]->y, bottom ? y1 : y0, kAlign)) return false;
+        const int c = (bottom ? 2 : 0) + (right ? 1 : 0);
+        if (seen & (1 << c)) q.proper = false;
+        seen |= 1 << c;
+        q.corner[c] = quad[i];
+        cornerOf[i] = c;
+    }
+    // The shared pair on opposite corners: top-left with bottom-right, or top-right with bottom-left.
+    if (cornerOf[0] + cornerOf[1] != 3) q.proper = false;
+    q.box[0] = x0;
+    q.box[1] = y0;
+    q.box[2] = x1;
+    q.box[3] = y1;
+    return true;
 }
 
 } // namespace
@@ -349,17 +373,27 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
                          const BlendFunc& blend)
 {
     if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
-    if (isClipEmpty() || _clipRect.w <= 0 || _clipRect.h <= 0) return;
+    // The clip rectangle is empty when the clip stack leaves no area.
+    if (_clipRect.w <= 0 || _clipRect.h <= 0) return;
     for (int i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) return;
     }
-    Command c;
+    Texture2D::Backing* backing = nullptr;
     if (texture) {
         // Uploaded now: a frame whose pixels changed differs from the last one anyway.
-        Texture2D::Backing* backing = backingFor(texture);
+        backing = backingFor(texture);
         if (!backing) return;
-        c.texture = texture;
-        texture->retain();
+    }
+    // Kept alive until the frame is over; one reference for a run of commands of
+    // the same texture.
+    const bool retain = texture && (frame.commands.empty() || frame.commands.back().textureId != texture->getId());
+    Command& c = *frame.commands.append(1);
+    c = Command();
+    if (texture) {
+        if (retain) {
+            c.texture = texture;
+            texture->retain();
+        }
         c.textureId = texture->getId();
         c.textureVersion = texture->getVersion();
         c.textureWidth = texture->getPixelsWide();
@@ -374,21 +408,32 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
     c.vertexCount = static_cast<uint32_t>(vertexCount);
     c.firstIndex = static_cast<uint32_t>(frame.indices.size());
     c.indexCount = static_cast<uint32_t>(indexCount);
+    SDL_Vertex* out = frame.vertices.append(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const V3F_C4B_T2F& v = vertices[i];
         const Vec2 p = toPixels(transform.transformPoint(Vec2(v.vertices.x, v.vertices.y)));
-        SDL_Vertex out;
-        out.position = SDL_FPoint{p.x, p.y};
-        out.color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
-        out.tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
-        frame.vertices.push_back(out);
+        out[i].position = SDL_FPoint{p.x, p.y};
+        out[i].color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
+        out[i].tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
     }
-    frame.indices.insert(frame.indices.end(), indices, indices + indexCount);
-    frame.commands.push_back(c);
+    int* index = frame.indices.append(static_cast<std::size_t>(indexCount));
+    for (int i = 0; i < indexCount; ++i) index[i] = indices[i];
+}
+
+void SDLRenderer::setTextureState(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Color& color)
+{
+    if (texture == _stateTexture && blend == _stateBlend && sameColor(color, _stateColor)) return;
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    _stateTexture = texture;
+    _stateBlend = blend;
+    _stateColor = color;
 }
 
 void SDLRenderer::play(const Frame& frame, bool wholeFrame)
 {
+    _stateTexture = nullptr;  // storage may have been destroyed and made again since
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (wholeFrame && (frame.commands.empty() || !coversOutput(frame, frame.commands.front()))) {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -397,12 +442,26 @@ void SDLRenderer::play(const Frame& frame, bool wholeFrame)
         ++_clears;
     }
     SDL_Rect clip{0, 0, -1, -1};
-    for (const Command& c : frame.commands) {
+    const std::size_t n = frame.commands.size();
+    for (std::size_t i = 0; i < n;) {
+        const Command& c = frame.commands[i];
         if (!sameRect(c.clip, clip)) {
             clip = c.clip;
             SDL_RenderSetClipRect(_renderer, &clip);
         }
-        drawCommand(frame, c);
+        if (_software) {
+            drawSoftware(frame, c);
+            ++i;
+            continue;
+        }
+        // Neighbours with the same texture, blend and clip go to SDL as one batch.
+        std::size_t end = i + 1;
+        while (end < n && frame.commands[end].storage == c.storage && frame.commands[end].blend == c.blend &&
+               sameRect(frame.commands[end].clip, c.clip)) {
+            ++end;
+        }
+        drawBatch(frame, i, end);
+        i = end;
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
@@ -418,39 +477,45 @@ bool SDLRenderer::coversOutput(const Frame& frame, const Command& first) const
         return false;
     const SDL_Vertex* v = frame.vertices.data() + first.firstVertex;
     const int* idx = frame.indices.data() + first.firstIndex;
-    int quad[4], corner[4];
-    float box[4];
-    if (!onRectangleCorners(v, idx, idx + 3, quad, box) || !cornersOf(v, quad, box, corner)) return false;
-    return box[0] <= 0.f && box[1] <= 0.f && box[2] >= static_cast<float>(w) && box[3] >= static_cast<float>(h);
+    QuadShape q;
+    if (!onRectangleCorners(v, idx, idx + 3, q) || !q.proper) return false;
+    return q.box[0] <= 0.f && q.box[1] <= 0.f && q.box[2] >= static_cast<float>(w) && q.box[3] >= static_cast<float>(h);
 }
 
-void SDLRenderer::drawCommand(const Frame& frame, const Command& c)
+void SDLRenderer::drawBatch(const Frame& frame, std::size_t first, std::size_t last)
 {
-    if (_software) {
-        drawSoftware(frame, c);
-        return;
-    }
-    const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
+    const Command& c = frame.commands[first];
+    const bool remap = c.storage && (c.storageWidth != c.textureWidth || c.storageHeight != c.textureHeight);
     if (c.storage) {
-        SDL_SetTextureBlendMode(c.storage, c.blend);
-        SDL_SetTextureColorMod(c.storage, 255, 255, 255);
-        SDL_SetTextureAlphaMod(c.storage, 255);
-        if (c.storageWidth != c.textureWidth || c.storageHeight != c.textureHeight) {
-            // The texture fills only the top-left part of its storage.
-            const float su = static_cast<float>(c.textureWidth) / static_cast<float>(c.storageWidth);
-            const float sv = static_cast<float>(c.textureHeight) / static_cast<float>(c.storageHeight);
-            _vertexScratch.assign(v, v + c.vertexCount);
-            for (SDL_Vertex& x : _vertexScratch) {
-                x.tex_coord.x *= su;
-                x.tex_coord.y *= sv;
-            }
-            v = _vertexScratch.data();
-        }
+        setTextureState(c.storage, c.blend, SDL_Color{255, 255, 255, 255});
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, c.blend);
     }
-    SDL_RenderGeometry(_renderer, c.storage, v, static_cast<int>(c.vertexCount),
-                       frame.indices.data() + c.firstIndex, static_cast<int>(c.indexCount));
+    if (last - first == 1 && !remap) {
+        SDL_RenderGeometry(_renderer, c.storage, frame.vertices.data() + c.firstVertex, static_cast<int>(c.vertexCount),
+                           frame.indices.data() + c.firstIndex, static_cast<int>(c.indexCount));
+        return;
+    }
+    // The texture fills only the top-left part of larger storage.
+    const float su = remap ? static_cast<float>(c.textureWidth) / static_cast<float>(c.storageWidth) : 1.f;
+    const float sv = remap ? static_cast<float>(c.textureHeight) / static_cast<float>(c.storageHeight) : 1.f;
+    _vertexScratch.clear();
+    _indexScratch.clear();
+    for (std::size_t k = first; k < last; ++k) {
+        const Command& x = frame.commands[k];
+        const int base = static_cast<int>(_vertexScratch.size());
+        const SDL_Vertex* v = frame.vertices.data() + x.firstVertex;
+        for (uint32_t i = 0; i < x.vertexCount; ++i) {
+            SDL_Vertex out = v[i];
+            out.tex_coord.x *= su;
+            out.tex_coord.y *= sv;
+            _vertexScratch.push_back(out);
+        }
+        const int* idx = frame.indices.data() + x.firstIndex;
+        for (uint32_t i = 0; i < x.indexCount; ++i) _indexScratch.push_back(base + idx[i]);
+    }
+    SDL_RenderGeometry(_renderer, c.storage, _vertexScratch.data(), static_cast<int>(_vertexScratch.size()),
+                       _indexScratch.data(), static_cast<int>(_indexScratch.size()));
 }
 
 // ---- the software renderer --------------------------------------------------------
@@ -460,6 +525,43 @@ void SDLRenderer::drawSoftware(const Frame& frame, const Command& c)
     const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
     const int* idx = frame.indices.data() + c.firstIndex;
     const int triangles = static_cast<int>(c.indexCount) / 3;
+    QuadShape q;
+    if (triangles == 2) {
+        // A single quad, what nearly every command is; most often an upright one
+        // in the order of drawQuad (bottom-left, bottom-right, top-left, top-right).
+        const SDL_FPoint& bl = v[0].position;
+        const SDL_FPoint& br = v[1].position;
+        const SDL_FPoint& tl = v[2].position;
+        const SDL_FPoint& tr = v[3].position;
+        if (c.vertexCount == 4 && idx[0] == 0 && idx[1] == 1 && idx[2] == 2 && idx[3] == 2 && idx[4] == 1 &&
+            idx[5] == 3 && bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y && tl.x < tr.x &&
+            tl.y < bl.y) {
+            // The texture upright too and one colour: a plain copy.
+            const SDL_FPoint& ubl = v[0].tex_coord;
+            const SDL_FPoint& ubr = v[1].tex_coord;
+            const SDL_FPoint& utl = v[2].tex_coord;
+            const SDL_FPoint& utr = v[3].tex_coord;
+            if (c.storage && ubl.x == utl.x && ubr.x == utr.x && ubl.y == ubr.y && utl.y == utr.y && utl.x < utr.x &&
+                utl.y < ubl.y && sameColor(v[0].color, v[1].color) && sameColor(v[0].color, v[2].color) &&
+                sameColor(v[0].color, v[3].color)) {
+                copyUpright(c, v[0].color, tl.x, tl.y, br.x, br.y, utl.x, utr.x, utl.y, ubl.y);
+                return;
+            }
+            q = QuadShape{{2, 3, 0, 1}, {tl.x, tl.y, br.x, br.y}, true};
+            if (!drawRectangle(c, v, q)) {
+                drawSoftwareTriangles(c, v, idx, 1);
+                drawSoftwareTriangles(c, v, idx + 3, 1);
+            }
+            return;
+        }
+        if (!onRectangleCorners(v, idx, idx + 3, q)) {
+            drawSoftwareTriangles(c, v, idx, 2);
+        } else if (!q.proper || !drawRectangle(c, v, q)) {
+            drawSoftwareTriangles(c, v, idx, 1);
+            drawSoftwareTriangles(c, v, idx + 3, 1);
+        }
+        return;
+    }
     // Triangles waiting to be drawn as triangles: no two neighbours among them lie
     // on rectangle corners, so SDL never makes a rectangle of them.
     std::vector<int>& waiting = _indexScratch;
@@ -471,11 +573,9 @@ void SDLRenderer::drawSoftware(const Frame& frame, const Command& c)
     const int* previous = nullptr;
     for (int t = 0; t < triangles; ++t) {
         const int* current = idx + t * 3;
-        int quad[4];
-        float box[4];
-        if (previous && onRectangleCorners(v, previous, current, quad, box)) {
+        if (previous && onRectangleCorners(v, previous, current, q)) {
             flush();
-            if (!drawRectangle(c, v, previous, current)) {
+            if (!q.proper || !drawRectangle(c, v, q)) {
                 drawSoftwareTriangles(c, v, previous, 1);
                 drawSoftwareTriangles(c, v, current, 1);
             }
@@ -496,9 +596,7 @@ void SDLRenderer::drawSoftwareTriangles(const Command& c, const SDL_Vertex* v, c
         SDL_RenderGeometry(_renderer, nullptr, v, static_cast<int>(c.vertexCount), tri, count * 3);
         return;
     }
-    SDL_SetTextureBlendMode(c.storage, c.blend);
-    SDL_SetTextureColorMod(c.storage, 255, 255, 255);
-    SDL_SetTextureAlphaMod(c.storage, 255);
+    setTextureState(c.storage, c.blend, SDL_Color{255, 255, 255, 255});
     const float su = static_cast<float>(c.textureWidth) / static_cast<float>(c.storageWidth);
     const float sv = static_cast<float>(c.textureHeight) / static_cast<float>(c.storageHeight);
     for (int i = 0; i < count; ++i) {
@@ -556,17 +654,16 @@ void SDLRenderer::drawTextureTriangle(const Command& c, const SDL_Vertex& a, con
     SDL_RenderGeometry(_renderer, c.storage, corners, 3, nullptr, 0);
 }
 
-// A pair of triangles on rectangle corners, as a rectangle fill or copy. False when
+// A pair of triangles on four rectangle corners, as a rectangle fill or copy. False when
 // it is not one (mixed colours, a texture mapped other than mirrored or turned by
 // quarter turns, triangles that do not meet along a diagonal).
-bool SDLRenderer::drawRectangle(const Command& c, const SDL_Vertex* v, const int* first, const int* second)
+bool SDLRenderer::drawRectangle(const Command& c, const SDL_Vertex* v, const QuadShape& q)
 {
-    int quad[4], corner[4];
-    float box[4];
-    if (!onRectangleCorners(v, first, second, quad, box) || !cornersOf(v, quad, box, corner)) return false;
-    const SDL_Color& color = v[quad[0]].color;
+    const int* corner = q.corner;
+    const float* box = q.box;
+    const SDL_Color& color = v[corner[0]].color;
     for (int i = 1; i < 4; ++i) {
-        if (!sameColor(v[quad[i]].color, color)) return false;
+        if (!sameColor(v[corner[i]].color, color)) return false;
     }
     // Pixels whose centres lie inside.
     const SDL_Rect dst{roundToInt(box[0]), roundToInt(box[1]), roundToInt(box[2]) - roundToInt(box[0]),
@@ -593,18 +690,14 @@ bool SDLRenderer::drawRectangle(const Command& c, const SDL_Vertex* v, const int
 
     const float u0 = std::min({tl.x, tr.x, bl.x}), u1 = std::max({tl.x, tr.x, bl.x});
     const float t0 = std::min({tl.y, tr.y, bl.y}), t1 = std::max({tl.y, tr.y, bl.y});
-    const auto texels = [](float a, float b, int size, int& from, int& count) {
-        from = std::clamp(roundToInt(a * static_cast<float>(size)), 0, size);
-        int to = std::clamp(roundToInt(b * static_cast<float>(size)), 0, size);
-        if (to <= from) {
-            if (from >= size) from = size - 1;
-            to = from + 1;
-        }
-        count = to - from;
-    };
+    const bool plain = straight && !turned && tl.x <= tr.x && tl.y <= bl.y;
+    if (plain) {
+        copyUpright(c, color, box[0], box[1], box[2], box[3], u0, u1, t0, t1);
+        return true;
+    }
     SDL_Rect src;
-    texels(u0, u1, c.textureWidth, src.x, src.w);
-    texels(t0, t1, c.textureHeight, src.y, src.h);
+    texelSpan(u0, u1, c.textureWidth, src.x, src.w);
+    texelSpan(t0, t1, c.textureHeight, src.y, src.h);
 
     double angle = 0.0;
     int flip = SDL_FLIP_NONE;
@@ -631,15 +724,29 @@ bool SDLRenderer::drawRectangle(const Command& c, const SDL_Vertex* v, const int
                        static_cast<float>(dst.y) + 0.5f * static_cast<float>(dst.h - dst.w), static_cast<float>(dst.h),
                        static_cast<float>(dst.w)};
     }
-    SDL_SetTextureBlendMode(c.storage, c.blend);
-    SDL_SetTextureColorMod(c.storage, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(c.storage, color.a);
+    setTextureState(c.storage, c.blend, color);
     if (angle == 0.0 && flip == SDL_FLIP_NONE) {
-        SDL_RenderCopy(_renderer, c.storage, &src, &dst);
+        SDL_RenderCopyF(_renderer, c.storage, &src, &to);
     } else {
         SDL_RenderCopyExF(_renderer, c.storage, &src, &to, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
     }
     return true;
+}
+
+// An upright texture span [u0, u1] x [t0, t1] over the output box (x0, y0)-(x1, y1),
+// unturned and unmirrored: one plain copy of the pixels whose centres lie inside.
+void SDLRenderer::copyUpright(const Command& c, const SDL_Color& color, float x0, float y0, float x1, float y1,
+                              float u0, float u1, float t0, float t1)
+{
+    const int dx = roundToInt(x0), dy = roundToInt(y0);
+    const SDL_FRect to{static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(roundToInt(x1) - dx),
+                       static_cast<float>(roundToInt(y1) - dy)};
+    if (to.w <= 0.f || to.h <= 0.f) return;
+    SDL_Rect src;
+    texelSpan(u0, u1, c.textureWidth, src.x, src.w);
+    texelSpan(t0, t1, c.textureHeight, src.y, src.h);
+    setTextureState(c.storage, c.blend, color);
+    SDL_RenderCopyF(_renderer, c.storage, &src, &to);
 }
 
 // ---- renderer textures ----------------------------------------------------------

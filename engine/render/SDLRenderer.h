@@ -16,6 +16,7 @@
 // filler, whose texture arithmetic overflows on large triangles.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +31,8 @@
 
 namespace cocos2d {
 
+// Two triangles seen as a quad (SDLRenderer.cpp).
+struct QuadShape;
 
 class SDLRenderer : public Renderer {
 public:
@@ -94,7 +97,8 @@ private:
     void init(SDL_Renderer* renderer);
 
     // One recorded batch. `texture` is retained from recording to the end of the
-    // frame; everything but it and the storage fields takes part in the comparison.
+    // frame (null when the command before holds the same texture); everything but
+    // it and the storage fields takes part in the comparison.
     struct Command {
         Texture2D* texture = nullptr;
         uint64_t textureId = 0;
@@ -108,11 +112,42 @@ private:
         SDL_Texture* storage = nullptr;
         int storageWidth = 0, storageHeight = 0;
     };
+    // A list that keeps its storage from frame to frame: clearing it keeps the
+    // elements' memory, and appending writes into it without initialising first.
+    template <class T>
+    class List {
+    public:
+        std::size_t size() const { return _size; }
+        bool empty() const { return _size == 0; }
+        T* data() { return _items.data(); }
+        const T* data() const { return _items.data(); }
+        T& operator[](std::size_t i) { return _items[i]; }
+        const T& operator[](std::size_t i) const { return _items[i]; }
+        const T& front() const { return _items[0]; }
+        const T& back() const { return _items[_size - 1]; }
+        T* begin() { return _items.data(); }
+        T* end() { return _items.data() + _size; }
+        const T* begin() const { return _items.data(); }
+        const T* end() const { return _items.data() + _size; }
+        void clear() { _size = 0; }
+        // Room for n more elements at the end; their values are whatever was there.
+        T* append(std::size_t n)
+        {
+            if (_size + n > _items.size()) _items.resize(std::max(_size + n, 2 * _items.size() + 16));
+            T* out = _items.data() + _size;
+            _size += n;
+            return out;
+        }
+
+    private:
+        std::vector<T> _items;
+        std::size_t _size = 0;
+    };
     struct Frame {
         float width = 0.f, height = 0.f;
-        std::vector<Command> commands;
-        std::vector<SDL_Vertex> vertices;
-        std::vector<int> indices;
+        List<Command> commands;
+        List<SDL_Vertex> vertices;
+        List<int> indices;
     };
     static bool sameFrame(const Frame& a, const Frame& b);
     // Lets go of the textures a frame retains and, with `clear`, of the whole recording.
@@ -122,12 +157,17 @@ private:
                 const unsigned short* indices, int indexCount, const Mat4& transform, const BlendFunc& blend);
     void play(const Frame& frame, bool wholeFrame);
     bool coversOutput(const Frame& frame, const Command& first) const;
-    void drawCommand(const Frame& frame, const Command& command);
+    // Blend mode and colour of a renderer texture, set only when they change.
+    void setTextureState(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Color& color);
+    // Commands [first, last) of the frame, which share texture, blend and clip, in one call.
+    void drawBatch(const Frame& frame, std::size_t first, std::size_t last);
     void drawSoftware(const Frame& frame, const Command& command);
     void drawSoftwareTriangles(const Command& command, const SDL_Vertex* v, const int* tri, int count);
     void drawTextureTriangle(const Command& command, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
                              int depth);
-    bool drawRectangle(const Command& command, const SDL_Vertex* v, const int* first, const int* second);
+    bool drawRectangle(const Command& command, const SDL_Vertex* v, const QuadShape& quad);
+    void copyUpright(const Command& command, const SDL_Color& color, float x0, float y0, float x1, float y1, float u0,
+                     float u1, float t0, float t1);
 
     // The renderer texture holding the texture's current pixels (uploaded when they
     // changed); null when it cannot be made or the texture is beyond the limit.
@@ -154,6 +194,10 @@ private:
     Frame _shown;      // the last frame drawn (textures no longer retained)
     Frame _immediate;  // a batch drawn outside a frame
     std::function<void(std::vector<uint8_t>&, int, int)> _capture;
+    // The state last given to a renderer texture while playing a frame.
+    SDL_Texture* _stateTexture = nullptr;
+    SDL_BlendMode _stateBlend = SDL_BLENDMODE_NONE;
+    SDL_Color _stateColor{255, 255, 255, 255};
 
     // Free renderer textures by storage size, reused for textures that fit their
     // size class (see SDLRenderer.cpp); each carries its creation serial.

@@ -72,20 +72,27 @@ TEST_F(WindowRendererTest, TexturesInLargerStorageAreFilteredAsIfTheStorageFitTh
     stage.step();
     red->removeFromParent();
     stage.step();
-    auto* white = Sprite::createWithTexture(solidTexture(17, 17, Color4B::WHITE));
-    white->setScale(8.f);
-    white->setPosition(640, 360);
-    scene->addChild(white);
+    // Two sprites of it, drawn in one batch.
+    Texture2D* texture = solidTexture(17, 17, Color4B::WHITE);
+    for (float x : {320.f, 640.f}) {
+        auto* white = Sprite::createWithTexture(texture);
+        white->setScale(8.f);
+        white->setPosition(x, 360);
+        scene->addChild(white);
+    }
     const int created = renderer->getCreatedTextureCount();
     const Picture p = capture();
     EXPECT_EQ(renderer->getCreatedTextureCount(), created);
     ASSERT_EQ(p.width, 1280);
     const int half = 17 * 8 / 2;
-    for (int d = 1; d <= 6; ++d) {
-        SCOPED_TRACE(d);
-        EXPECT_EQ(p.at(640 + half - d, 360), 0xFFFFFFFFu);
-        EXPECT_EQ(p.at(640, 360 + half - d), 0xFFFFFFFFu);
-        EXPECT_EQ(p.at(640 + half - d, 360 + half - d), 0xFFFFFFFFu);
+    for (int x : {320, 640}) {
+        for (int d = 1; d <= 6; ++d) {
+            SCOPED_TRACE(testing::Message() << x << ", " << d);
+            EXPECT_EQ(p.at(x + half - d, 360), 0xFFFFFFFFu);
+            EXPECT_EQ(p.at(x, 360 + half - d), 0xFFFFFFFFu);
+            EXPECT_EQ(p.at(x + half - d, 360 + half - d), 0xFFFFFFFFu);
+            EXPECT_EQ(p.at(x + half + d, 360), 0x000000FFu);  // nothing outside
+        }
     }
 }
 
