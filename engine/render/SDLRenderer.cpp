@@ -277,11 +277,11 @@ void SDLRenderer::applyClip()
 void SDLRenderer::releaseTextures(Frame& frame, bool clear)
 {
     // Releasing may free a texture, whose storage then comes back to the pool.
-    for (Command& c : frame.commands) {
-        Texture2D* t = c.texture;
-        c.texture = nullptr;
-        if (t) t->release();
-    }
+    std::vector<Texture2D*> retained;
+    retained.swap(frame.retained);
+    for (Texture2D* t : retained) t->release();
+    retained.clear();
+    if (frame.retained.empty()) retained.swap(frame.retained);  // keep the storage
     if (clear) {
         frame.commands.clear();
         frame.vertices.clear();
@@ -375,25 +375,50 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
     if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0) return;
     // The clip rectangle is empty when the clip stack leaves no area.
     if (_clipRect.w <= 0 || _clipRect.h <= 0) return;
-    for (int i = 0; i < indexCount; ++i) {
-        if (indices[i] >= vertexCount) return;
-    }
+    unsigned short largest = 0;
+    for (int i = 0; i < indexCount; ++i) largest = std::max(largest, indices[i]);
+    if (largest >= vertexCount) return;
     Texture2D::Backing* backing = nullptr;
     if (texture) {
         // Uploaded now: a frame whose pixels changed differs from the last one anyway.
         backing = backingFor(texture);
         if (!backing) return;
     }
+    // Transformed first: a batch that lies wholly outside the clip draws nothing
+    // and is left out (this is the renderer's visibility test).
+    const std::size_t firstVertex = frame.vertices.size();
+    SDL_Vertex* out = frame.vertices.append(static_cast<std::size_t>(vertexCount));
+    float x0 = 0.f, y0 = 0.f, x1 = -1.f, y1 = -1.f;
+    for (int i = 0; i < vertexCount; ++i) {
+        const V3F_C4B_T2F& v = vertices[i];
+        const Vec2 p = toPixels(transform.transformPoint(Vec2(v.vertices.x, v.vertices.y)));
+        out[i].position = SDL_FPoint{p.x, p.y};
+        out[i].color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
+        out[i].tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
+        if (i == 0) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+        } else {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    if (!(x1 >= static_cast<float>(_clipRect.x) && x0 <= static_cast<float>(_clipRect.x + _clipRect.w) &&
+          y1 >= static_cast<float>(_clipRect.y) && y0 <= static_cast<float>(_clipRect.y + _clipRect.h))) {
+        frame.vertices.shrink(firstVertex);
+        return;
+    }
     // Kept alive until the frame is over; one reference for a run of commands of
     // the same texture.
-    const bool retain = texture && (frame.commands.empty() || frame.commands.back().textureId != texture->getId());
+    if (texture && (frame.commands.empty() || frame.commands.back().textureId != texture->getId())) {
+        texture->retain();
+        frame.retained.push_back(texture);
+    }
     Command& c = *frame.commands.append(1);
     c = Command();
     if (texture) {
-        if (retain) {
-            c.texture = texture;
-            texture->retain();
-        }
         c.textureId = texture->getId();
         c.textureVersion = texture->getVersion();
         c.textureWidth = texture->getPixelsWide();
@@ -404,20 +429,16 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
     }
     c.blend = toSDL(blend);
     c.clip = _clipRect;
-    c.firstVertex = static_cast<uint32_t>(frame.vertices.size());
+    c.firstVertex = static_cast<uint32_t>(firstVertex);
     c.vertexCount = static_cast<uint32_t>(vertexCount);
     c.firstIndex = static_cast<uint32_t>(frame.indices.size());
     c.indexCount = static_cast<uint32_t>(indexCount);
-    SDL_Vertex* out = frame.vertices.append(static_cast<std::size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) {
-        const V3F_C4B_T2F& v = vertices[i];
-        const Vec2 p = toPixels(transform.transformPoint(Vec2(v.vertices.x, v.vertices.y)));
-        out[i].position = SDL_FPoint{p.x, p.y};
-        out[i].color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
-        out[i].tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
-    }
     int* index = frame.indices.append(static_cast<std::size_t>(indexCount));
-    for (int i = 0; i < indexCount; ++i) index[i] = indices[i];
+    if (indexCount == 6) {
+        for (int i = 0; i < 6; ++i) index[i] = indices[i];
+    } else {
+        for (int i = 0; i < indexCount; ++i) index[i] = indices[i];
+    }
 }
 
 void SDLRenderer::setTextureState(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Color& color)
@@ -441,13 +462,16 @@ void SDLRenderer::play(const Frame& frame, bool wholeFrame)
         SDL_RenderClear(_renderer);
         ++_clears;
     }
-    SDL_Rect clip{0, 0, -1, -1};
+    // No clip at all where it covers the whole output: the same pixels, less work for SDL.
+    const int outputW = static_cast<int>(std::ceil(frame.width)), outputH = static_cast<int>(std::ceil(frame.height));
+    SDL_Rect clip{0, 0, outputW, outputH};
     const std::size_t n = frame.commands.size();
     for (std::size_t i = 0; i < n;) {
         const Command& c = frame.commands[i];
         if (!sameRect(c.clip, clip)) {
             clip = c.clip;
-            SDL_RenderSetClipRect(_renderer, &clip);
+            const bool whole = clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= outputW && clip.y + clip.h >= outputH;
+            SDL_RenderSetClipRect(_renderer, whole ? nullptr : &clip);
         }
         if (_software) {
             drawSoftware(frame, c);
@@ -869,6 +893,12 @@ void SDLRenderer::destroyRetired()
     std::sort(_retired.begin(), _retired.end(), [](const Pooled& a, const Pooled& b) { return a.serial > b.serial; });
     for (const Pooled& p : _retired) SDL_DestroyTexture(p.handle);
     _retired.clear();
+}
+
+bool SDLRenderer::checkVisibility(const Mat4&, const Size&) const
+{
+    // Batches are tested against the clip in output pixels as they are recorded.
+    return true;
 }
 
 bool SDLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)

@@ -54,6 +54,9 @@ public:
     void drawTriangles(Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                        const unsigned short* indices, int indexCount, const Mat4& transform,
                        const BlendFunc& blend) override;
+    // Always true: what lies outside the output (or the clip) is left out of the
+    // recording instead, tested on the transformed vertices.
+    bool checkVisibility(const Mat4& transform, const Size& size) const override;
     // The next frame is drawn (and presented) even if it equals the last one: the
     // window was exposed, resized or restored, or its pixels are wanted.
     void requestRedraw() override { _redrawRequested = true; }
@@ -96,11 +99,9 @@ private:
     SDLRenderer() = default;
     void init(SDL_Renderer* renderer);
 
-    // One recorded batch. `texture` is retained from recording to the end of the
-    // frame (null when the command before holds the same texture); everything but
-    // it and the storage fields takes part in the comparison.
+    // One recorded batch; everything but the storage fields takes part in the
+    // comparison.
     struct Command {
-        Texture2D* texture = nullptr;
         uint64_t textureId = 0;
         uint64_t textureVersion = 0;
         SDL_BlendMode blend = SDL_BLENDMODE_NONE;
@@ -130,6 +131,7 @@ private:
         const T* begin() const { return _items.data(); }
         const T* end() const { return _items.data() + _size; }
         void clear() { _size = 0; }
+        void shrink(std::size_t size) { _size = std::min(_size, size); }
         // Room for n more elements at the end; their values are whatever was there.
         T* append(std::size_t n)
         {
@@ -148,6 +150,9 @@ private:
         List<Command> commands;
         List<SDL_Vertex> vertices;
         List<int> indices;
+        // The textures drawn, retained from recording to the end of the frame (once
+        // for each run of commands of the same texture).
+        std::vector<Texture2D*> retained;
     };
     static bool sameFrame(const Frame& a, const Frame& b);
     // Lets go of the textures a frame retains and, with `clear`, of the whole recording.
