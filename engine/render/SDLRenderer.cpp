@@ -456,7 +456,19 @@ void SDLRenderer::play(const Frame& frame, bool wholeFrame)
 {
     _stateTexture = nullptr;  // storage may have been destroyed and made again since
     SDL_RenderSetClipRect(_renderer, nullptr);
-    if (wholeFrame && (frame.commands.empty() || !coversOutput(frame, frame.commands.front()))) {
+    const std::size_t n = frame.commands.size();
+    // A command that replaces every output pixel (an opaque movie over the whole
+    // screen) hides the clear and everything drawn before it: the frame starts there.
+    std::size_t start = 0;
+    bool covered = false;
+    for (std::size_t i = n; wholeFrame && i-- > 0;) {
+        if (coversOutput(frame, frame.commands[i])) {
+            start = i;
+            covered = true;
+            break;
+        }
+    }
+    if (wholeFrame && !covered) {
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
@@ -465,8 +477,7 @@ void SDLRenderer::play(const Frame& frame, bool wholeFrame)
     // No clip at all where it covers the whole output: the same pixels, less work for SDL.
     const int outputW = static_cast<int>(std::ceil(frame.width)), outputH = static_cast<int>(std::ceil(frame.height));
     SDL_Rect clip{0, 0, outputW, outputH};
-    const std::size_t n = frame.commands.size();
-    for (std::size_t i = 0; i < n;) {
+    for (std::size_t i = start; i < n;) {
         const Command& c = frame.commands[i];
         if (!sameRect(c.clip, clip)) {
             clip = c.clip;
@@ -490,19 +501,22 @@ void SDLRenderer::play(const Frame& frame, bool wholeFrame)
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
-// Whether the first command replaces every output pixel: an unblended textured
-// rectangle over the whole output, clipped nowhere. Then no clear goes under it.
-bool SDLRenderer::coversOutput(const Frame& frame, const Command& first) const
+// Whether a command replaces every output pixel: an unblended textured rectangle
+// over the whole output, clipped nowhere, its texture upright or mirrored (not
+// turned, whose copy may be placed half a pixel off).
+bool SDLRenderer::coversOutput(const Frame& frame, const Command& c) const
 {
-    if (!first.storage || first.blend != SDL_BLENDMODE_NONE || first.vertexCount != 4 || first.indexCount != 6)
-        return false;
+    if (!c.storage || c.blend != SDL_BLENDMODE_NONE || c.vertexCount != 4 || c.indexCount != 6) return false;
     const int w = static_cast<int>(std::ceil(frame.width)), h = static_cast<int>(std::ceil(frame.height));
-    if (first.clip.x > 0 || first.clip.y > 0 || first.clip.x + first.clip.w < w || first.clip.y + first.clip.h < h)
-        return false;
-    const SDL_Vertex* v = frame.vertices.data() + first.firstVertex;
-    const int* idx = frame.indices.data() + first.firstIndex;
+    if (c.clip.x > 0 || c.clip.y > 0 || c.clip.x + c.clip.w < w || c.clip.y + c.clip.h < h) return false;
+    const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
+    const int* idx = frame.indices.data() + c.firstIndex;
     QuadShape q;
     if (!onRectangleCorners(v, idx, idx + 3, q) || !q.proper) return false;
+    const SDL_FPoint& tl = v[q.corner[0]].tex_coord;
+    const SDL_FPoint& tr = v[q.corner[1]].tex_coord;
+    const SDL_FPoint& bl = v[q.corner[2]].tex_coord;
+    if (!near(tl.y, tr.y, kUvEqual) || !near(tl.x, bl.x, kUvEqual)) return false;
     return q.box[0] <= 0.f && q.box[1] <= 0.f && q.box[2] >= static_cast<float>(w) && q.box[3] >= static_cast<float>(h);
 }
 

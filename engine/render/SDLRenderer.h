@@ -161,7 +161,7 @@ private:
     void record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                 const unsigned short* indices, int indexCount, const Mat4& transform, const BlendFunc& blend);
     void play(const Frame& frame, bool wholeFrame);
-    bool coversOutput(const Frame& frame, const Command& first) const;
+    bool coversOutput(const Frame& frame, const Command& command) const;
     // Blend mode and colour of a renderer texture, set only when they change.
     void setTextureState(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Color& color);
     // Commands [first, last) of the frame, which share texture, blend and clip, in one call.

@@ -179,16 +179,21 @@ TEST_F(RedrawTest, AnUnblendedPictureOverTheWholeOutputIsDrawnWithoutAClearUnder
     struct Case {
         int frameW, frameH;
         BlendFunc blend;
+        bool under;  // something drawn before the movie, hidden by it
         bool clears;
     };
     const Case cases[] = {
-        {1280, 720, BlendFunc::DISABLE, false},
-        {1280, 720, BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
-        {1280, 1024, BlendFunc::DISABLE, true},  // black bars above and below
+        {1280, 720, BlendFunc::DISABLE, false, false},
+        {1280, 720, BlendFunc::DISABLE, true, false},
+        {1280, 720, BlendFunc::ALPHA_NON_PREMULTIPLIED, false, true},
+        {1280, 720, BlendFunc::ALPHA_NON_PREMULTIPLIED, true, true},
+        {1280, 1024, BlendFunc::DISABLE, false, true},  // black bars above and below
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frameW << " x " << c.frameH << " blend " << c.blend.src);
+        SCOPED_TRACE(testing::Message() << c.frameW << " x " << c.frameH << " blend " << c.blend.src << " under "
+                                        << c.under);
         SoftwareScreen output(c.frameW, c.frameH);
+        if (c.under) scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
         auto* movie = Sprite::createWithTexture(solidTexture(128, 72, Color4B(10, 200, 30, 255)));
         movie->setContentSize(Size(1280, 720));
         movie->setPosition(640, 360);
@@ -203,6 +208,8 @@ TEST_F(RedrawTest, AnUnblendedPictureOverTheWholeOutputIsDrawnWithoutAClearUnder
         const float s = static_cast<float>(c.frameW) / 1280.f;
         const int top = (c.frameH - static_cast<int>(720 * s)) / 2;
         EXPECT_EQ(p.at(c.frameW / 2, top + static_cast<int>(360 * s)), 0x0AC81EFFu);
+        EXPECT_EQ(p.at(3, top + 3), 0x0AC81EFFu);
+        EXPECT_EQ(p.at(c.frameW - 3, top + static_cast<int>(717 * s)), 0x0AC81EFFu);
         EXPECT_EQ(p.at(c.frameW / 2, top + static_cast<int>(670 * s)), 0xFFFFFFFFu);
         if (top > 0) {
             EXPECT_EQ(p.at(c.frameW / 2, top / 2), 0x000000FFu);
