@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,6 +128,21 @@ void clearBaseline(SDL_Renderer* sdl)
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
+}
+
+// Engine ticks and baseline frames one after the other, warm-up first.
+Figures alternate(Director* director, SDLRenderer* renderer, bool window, int frames,
+                  const std::function<double()>& baselineFrame)
+{
+    std::vector<double> engineMs, sdlMs;
+    for (int i = 0; i < kWarmUp + frames; ++i) {
+        const double e = engineFrame(director, renderer, window);
+        const double b = baselineFrame();
+        if (i < kWarmUp) continue;
+        engineMs.push_back(e);
+        sdlMs.push_back(b);
+    }
+    return Figures{median(engineMs), median(sdlMs), 0};
 }
 
 // ---- the mixed scene ----------------------------------------------------------------
@@ -236,17 +252,11 @@ Figures measureMixed(Director* director, SDLRenderer* renderer, bool window, int
         return now(window) - t0;
     };
 
-    std::vector<double> engineMs, sdlMs;
-    for (int i = 0; i < kWarmUp + frames; ++i) {
-        const double e = engineFrame(director, renderer, window);
-        const double b = baselineFrame();
-        if (i < kWarmUp) continue;
-        engineMs.push_back(e);
-        sdlMs.push_back(b);
-    }
+    Figures f = alternate(director, renderer, window, frames, baselineFrame);
     for (auto& entry : ownTextures) SDL_DestroyTexture(entry.second);
     director->reset();
-    return Figures{median(engineMs), median(sdlMs), baseline.size()};
+    f.quads = baseline.size();
+    return f;
 }
 
 // ---- the moving sprites ----------------------------------------------------------------
@@ -336,17 +346,11 @@ Figures measureMovers(Director* director, SDLRenderer* renderer, bool window, in
         return now(window) - t0;
     };
 
-    std::vector<double> engineMs, sdlMs;
-    for (int i = 0; i < kWarmUp + frames; ++i) {
-        const double e = engineFrame(director, renderer, window);
-        const double b = baselineFrame();
-        if (i < kWarmUp) continue;
-        engineMs.push_back(e);
-        sdlMs.push_back(b);
-    }
+    Figures f = alternate(director, renderer, window, frames, baselineFrame);
     SDL_DestroyTexture(own);
     director->reset();
-    return Figures{median(engineMs), median(sdlMs), list.size()};
+    f.quads = list.size();
+    return f;
 }
 
 std::string g_only;
