@@ -27,7 +27,7 @@ namespace {
 // and this many bytes.
 constexpr std::size_t kMaxPooled = 64;
 constexpr std::size_t kMaxPooledBytes = 32u * 1024u * 1024u;
-// Textures up to this many pixels get storage of a size class (see storageSide),
+// Textures up to this many pixels get storage of a size class (see sizeClass),
 // so that a label whose text changes finds pooled storage that fits.
 constexpr long long kClassedPixels = 512LL * 512LL;
 constexpr int kClassedSide = 2048;
@@ -795,9 +795,14 @@ Texture2D::Backing* SDLRenderer::backingFor(Texture2D* texture)
     if (!backing) {
         const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
         if (w <= 0 || h <= 0) return nullptr;
-        if (_refused.count(texture->getId())) return nullptr;
+        // Refused once for these pixels: not again (and not logged again) until they change.
+        auto refused = _refused.find(texture->getId());
+        if (refused != _refused.end()) {
+            if (refused->second == texture->getVersion()) return nullptr;
+            _refused.erase(refused);
+        }
         if (w > _maxTextureSide || h > _maxTextureSide || static_cast<long long>(w) * h > kMaxTexturePixels) {
-            _refused.insert(texture->getId());
+            _refused[texture->getId()] = texture->getVersion();
             log("renderer: a %d x %d texture is beyond this renderer's limit (%d per side, %lld pixels); it is not drawn",
                 w, h, _maxTextureSide, kMaxTexturePixels);
             return nullptr;
@@ -818,7 +823,7 @@ Texture2D::Backing* SDLRenderer::backingFor(Texture2D* texture)
         } else {
             handle = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, sw, sh);
             if (!handle) {
-                _refused.insert(texture->getId());
+                _refused[texture->getId()] = texture->getVersion();
                 log("renderer: cannot create a %d x %d texture: %s; it is not drawn", sw, sh, SDL_GetError());
                 return nullptr;
             }

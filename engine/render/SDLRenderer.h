@@ -4,22 +4,33 @@
 // A frame is recorded, not drawn, while the scene is visited: for every batch of
 // triangles the texture's id and version, the blend mode, the clip rectangle and
 // the vertices in output pixels (position, colour, texture coordinate) and indices.
-// At the end of the frame the recording is compared, exactly, with the one of the
-// last frame drawn; only when they differ (or a redraw was asked for) is it played
-// to SDL: clear, draw, present. A frame equal to the last one would draw the same
-// pixels, so the picture on the screen (or in the surface) is already right.
+// Textures are uploaded as they are recorded, when their pixels changed. At the end
+// of the frame the recording is compared, exactly, with the one of the last frame
+// drawn; only when they differ (or a redraw was asked for) is it played to SDL:
+// clear, draw, present. A frame equal to the last one would draw the same pixels,
+// so the picture on the screen (or in the surface) is already right. A picture
+// that replaces every output pixel (an unblended one over the whole output) starts
+// the frame: no clear and nothing recorded before it is drawn. Neighbouring batches
+// of one texture, blend and clip go to SDL in one call.
 //
 // SDL's software renderer is given no textured triangles of its own choosing:
 // quads whose corners sit on an axis-aligned rectangle are drawn as rectangle
 // copies (with flips and quarter turns where the texture is mirrored or turned),
 // and other textured triangles are cut into pieces small enough for its triangle
 // filler, whose texture arithmetic overflows on large triangles.
+//
+// Renderer textures outlive their textures in a pool: small textures get storage
+// of a size class (see SDLRenderer.cpp) and fill its top-left part, so that a label
+// whose text changes finds storage to reuse; storage the pool does not keep is
+// destroyed at the next frame, newest first (the order in which SDL's software
+// renderer finds it fastest).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -89,7 +100,7 @@ public:
     int getDrawnFrameCount() const { return _drawnFrames; }
     int getSkippedFrameCount() const { return _skippedFrames; }
     int getClearCount() const { return _clears; }
-    // Renderer textures kept for reuse, and their bytes.
+    // Renderer textures kept for reuse.
     std::size_t getPooledTextureCount() const { return _pool.size(); }
 
 protected:
@@ -216,7 +227,8 @@ private:
     std::vector<Pooled> _retired;
     uint64_t _nextSerial = 1;
     std::unordered_set<Texture2D*> _users;
-    std::unordered_set<uint64_t> _refused;
+    // Textures not drawn (too large, or no storage could be made): id to version.
+    std::unordered_map<uint64_t, uint64_t> _refused;
     std::vector<SDL_Vertex> _vertexScratch;
     std::vector<int> _indexScratch;
     std::vector<uint8_t> _edgeScratch;
