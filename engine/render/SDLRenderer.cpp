@@ -831,8 +831,11 @@ Texture2D::Backing* SDLRenderer::backingFor(Texture2D* texture)
             ++_createdTextures;
             SDL_SetTextureScaleMode(handle, SDL_ScaleModeLinear);
         }
-        backing = &texture->attachBacking(this, handle, [this, texture, sw, sh, serial](void* h) {
-            recycle(texture, static_cast<SDL_Texture*>(h), sw, sh, serial);
+        // The backing is still attached when its release runs, and holds the size
+        // and serial (a small capture keeps the function free of allocations).
+        backing = &texture->attachBacking(this, handle, [this, texture](void* h) {
+            const Texture2D::Backing* b = texture->findBacking(this);
+            recycle(texture, static_cast<SDL_Texture*>(h), b ? b->width : 0, b ? b->height : 0, b ? b->serial : 0);
         });
         backing->width = sw;
         backing->height = sh;
@@ -882,8 +885,8 @@ void SDLRenderer::recycle(Texture2D* texture, SDL_Texture* handle, int width, in
 {
     _users.erase(texture);
     if (!handle) return;
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
-    if (bytes > kMaxPooledBytes) {
+    const std::size_t bytes = static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height)) * 4u;
+    if (bytes == 0 || bytes > kMaxPooledBytes) {
         _retired.push_back(Pooled{handle, serial});
     } else {
         _pool.emplace(std::make_pair(width, height), Pooled{handle, serial});
