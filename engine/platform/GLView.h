@@ -131,6 +131,8 @@ private:
     GLViewImpl() = default;
     bool initWindow(const std::string& title, int width, int height, bool fullScreen);
     void refreshFrameSize();
+    // The next frame is drawn even if it equals the last one.
+    void redraw();
     void toDrawable(float& x, float& y) const;
 
     void* _window = nullptr;

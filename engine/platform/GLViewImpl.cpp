@@ -99,6 +99,8 @@ bool GLViewImpl::initWindow(const std::string& title, int width, int height, boo
         _window = nullptr;
         return false;
     }
+    // The window's renderer keeps no CPU copy of pictures it can decode again.
+    _renderer->setReleasesUploadedPixels(true);
     SDL_StopTextInput();
     refreshFrameSize();
     return true;
@@ -127,6 +129,11 @@ void GLViewImpl::refreshFrameSize()
 void GLViewImpl::viewportChanged()
 {
     if (_renderer) _renderer->setFrame(_frameSize, _viewport, _scale);
+}
+
+void GLViewImpl::redraw()
+{
+    if (_renderer) _renderer->requestRedraw();
 }
 
 void GLViewImpl::toDrawable(float& x, float& y) const
@@ -165,10 +172,17 @@ void GLViewImpl::pollEvents()
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 handleRestored();
+                redraw();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
                 refreshFrameSize();
+                redraw();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_MOVED:
+                // What the window showed may be gone: unchanged frames are drawn again.
+                redraw();
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 endActiveTouch();
@@ -215,6 +229,10 @@ void GLViewImpl::pollEvents()
                 _fingerId = -1;
                 handlePointerUp(e.tfinger.x * _frameSize.width, e.tfinger.y * _frameSize.height);
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redraw();
             break;
         case SDL_TEXTINPUT:
             TextInput::dispatch(TextInputEvent{TextInputEvent::Kind::Text, e.text.text});

@@ -266,10 +266,12 @@ std::string findDefaultFontFile()
 }
 
 // The font for a requested file at a pixel size, falling back to the default font.
-// `resolved` receives the file actually used ("" when none could be opened).
-TTF_Font* acquireFont(const std::string& requested, int pixelSize, std::string& resolved)
+// `resolved` receives the file actually used ("" when none could be opened), and
+// `found` whether that is the requested one.
+TTF_Font* acquireFont(const std::string& requested, int pixelSize, std::string& resolved, bool* found = nullptr)
 {
     resolved.clear();
+    if (found) *found = false;
     if (!requested.empty()) {
         const std::string path = findFontFile(requested);
         if (path.empty()) {
@@ -278,6 +280,7 @@ TTF_Font* acquireFont(const std::string& requested, int pixelSize, std::string& 
             }
         } else if (TTF_Font* font = openFont(path, pixelSize)) {
             resolved = path;
+            if (found) *found = true;
             return font;
         } else if (firstTime("unreadable:" + path)) {
             log("Label: font file '%s' cannot be opened (%s); using the default font", path.c_str(),
@@ -422,6 +425,23 @@ std::string fitToTexture(TTF_Font* font, const std::string& text, int wrapPx, bo
 // The surface as straight-alpha RGBA8888 rows, at most kMaxSide on each side.
 Texture2D* textureFromSurface(SDL_Surface* surface)
 {
+    const int cw = std::min(surface->w, kMaxSide), ch = std::min(surface->h, kMaxSide);
+    if (cw > 0 && ch > 0 && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format) && SDL_LockSurface(surface) == 0) {
+        // Converted straight into the texture's pixels: one pass, no second surface.
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch) * 4u);
+        const int rc = SDL_ConvertPixels(cw, ch, surface->format->format, surface->pixels, surface->pitch,
+                                         SDL_PIXELFORMAT_RGBA32, pixels.data(), cw * 4);
+        SDL_UnlockSurface(surface);
+        if (rc == 0) {
+            if (cw != surface->w || ch != surface->h) {
+                log("Label: text of %d x %d px is cut to %d x %d", surface->w, surface->h, cw, ch);
+            }
+            auto* texture = new Texture2D();
+            if (texture->initWithPixels(std::move(pixels), cw, ch)) return texture;
+            texture->release();
+            return nullptr;
+        }
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return nullptr;
     const int w = std::min(rgba->w, kMaxSide);
@@ -606,7 +626,16 @@ void Label::render()
     _textSize = Size::ZERO;
 
     const int pixelSize = pixelSizeFor(_fontSize, f);
-    TTF_Font* font = acquireFont(_fontFile, pixelSize, _resolvedFont);
+    // A text change keeps the font file found for the same request before, without
+    // looking for it through the search paths again.
+    TTF_Font* font = nullptr;
+    if (!_fontFile.empty() && _fontFoundFor == _fontFile && !_resolvedFont.empty())
+        font = openFont(_resolvedFont, pixelSize);
+    if (!font) {
+        bool found = false;
+        font = acquireFont(_fontFile, pixelSize, _resolvedFont, &found);
+        _fontFoundFor = found ? _fontFile : std::string();
+    }
     bool cut = false;
     const bool boxedLine = _singleLine && _dimensions.width > 0.f;
     std::string text = font ? cleanText(boxedLine ? tailToLayOut(_text) : _text, cut) : std::string();

@@ -82,6 +82,8 @@ protected:
     std::string _text;
     std::string _fontFile;
     std::string _resolvedFont;
+    // The requested font file for which _resolvedFont is that file itself.
+    std::string _fontFoundFor;
     float _fontSize = 20.f;
     Color4B _textColor = Color4B::WHITE;
     Size _dimensions;

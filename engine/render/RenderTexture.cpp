@@ -53,6 +53,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat)
         log("render texture: cannot make a %d x %d texture", pixelsWide, pixelsHigh);
         return false;
     }
+    // Drawing goes into the CPU pixels, which are the only copy.
+    _texture->setKeepsPixels(true);
     _pixelsPerUnitX = static_cast<float>(pixelsWide) / static_cast<float>(w);
     _pixelsPerUnitY = static_cast<float>(pixelsHigh) / static_cast<float>(h);
 

@@ -38,6 +38,7 @@ void ActionManager::removeEntry(Element& element, std::size_t index)
     Entry& entry = element.actions[index];
     if (entry.removed) return;
     entry.removed = true;
+    _purgeNeeded = true;
     Action* action = entry.action;
     action->cancel();
     action->stop();
@@ -80,6 +81,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
     ElementPtr element = it->second;
     for (std::size_t i = 0; i < element->actions.size(); ++i) removeEntry(*element, i);
     element->removed = true;
+    _purgeNeeded = true;
     _byTarget.erase(it);
     if (!_updating) purge();
 }
@@ -92,6 +94,7 @@ void ActionManager::removeAllActions()
         for (std::size_t i = 0; i < element->actions.size(); ++i) removeEntry(*element, i);
         element->removed = true;
     }
+    _purgeNeeded = true;
     _byTarget.clear();
     if (!_updating) purge();
 }
@@ -144,6 +147,7 @@ bool ActionManager::isTargetPaused(const Node* target) const
 
 void ActionManager::purge()
 {
+    _purgeNeeded = false;
     for (auto& element : _elements) {
         auto& list = element->actions;
         list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.removed; }),
@@ -165,7 +169,10 @@ void ActionManager::update(float dt)
     }
     _updating = true;
     for (std::size_t i = 0; i < _elements.size(); ++i) {
-        ElementPtr element = _elements[i];
+        // Nothing leaves _elements while updating (removals only mark, and purge()
+        // runs afterwards), so the element outlives this iteration even when the
+        // vector grows.
+        Element* element = _elements[i].get();
         if (element->removed || element->paused) continue;
         // The node stays alive while its actions run, even if one of them removes it.
         RefGuard keepTarget(element->target);
@@ -180,7 +187,7 @@ void ActionManager::update(float dt)
         }
     }
     _updating = false;
-    purge();
+    if (_purgeNeeded) purge();
 }
 
 } // namespace cocos2d

@@ -56,6 +56,8 @@ private:
     std::vector<ElementPtr> _elements;
     std::unordered_map<const Node*, ElementPtr> _byTarget;
     bool _updating = false;
+    // An entry or an element was removed since the last purge.
+    bool _purgeNeeded = false;
 };
 
 } // namespace cocos2d

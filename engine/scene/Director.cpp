@@ -181,6 +181,11 @@ void Director::mainLoop(float dt)
     AutoreleasePool::getInstance()->clear();
 }
 
+void Director::requestRedraw()
+{
+    if (_renderer) _renderer->requestRedraw();
+}
+
 void Director::reset()
 {
     if (Scene* running = _runningScene) {

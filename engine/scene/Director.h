@@ -83,9 +83,12 @@ public:
     // run a new scene (tests start each case this way).
     void reset();
 
-    // Drawing seam: null draws nothing.
+    // Drawing seam: null draws nothing. The renderer may leave out a frame that
+    // equals the last one it drew; ticks run all the same.
     void setRenderer(Renderer* renderer) { _renderer = renderer; }
     Renderer* getRenderer() const { return _renderer; }
+    // The next tick's frame is drawn whatever it holds.
+    void requestRedraw();
     // Functions run at shutdown after the scenes are gone (cache purges).
     void addPurgeHook(std::function<void()> hook) { _purgeHooks.push_back(std::move(hook)); }
 

@@ -272,11 +272,13 @@ Mat4 Node::getNodeToParentTransform() const
     Vec2 origin = _position;
     if (_ignoreAnchorPointForPosition) origin += anchor;
 
+    // Most nodes are neither turned nor skewed: no trigonometry for them (the
+    // values are the same: cos 0 = 1, sin 0 = tan 0 = 0).
     const double rad = static_cast<double>(_rotation) * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(rad);
-    const double s = std::sin(rad);
-    const double kx = std::tan(static_cast<double>(_skewX) * 3.14159265358979323846 / 180.0);
-    const double ky = std::tan(static_cast<double>(_skewY) * 3.14159265358979323846 / 180.0);
+    const double c = _rotation == 0.f ? 1.0 : std::cos(rad);
+    const double s = _rotation == 0.f ? 0.0 : std::sin(rad);
+    const double kx = _skewX == 0.f ? 0.0 : std::tan(static_cast<double>(_skewX) * 3.14159265358979323846 / 180.0);
+    const double ky = _skewY == 0.f ? 0.0 : std::tan(static_cast<double>(_skewY) * 3.14159265358979323846 / 180.0);
 
     // Linear part L = R * K * S with R = [c s; -s c], K = [1 kx; ky 1], S = diag(sx, sy).
     const double k00 = 1.0 * _scaleX, k01 = kx * _scaleY;

@@ -1,6 +1,6 @@
 // The seam between the node tree and whatever draws it. The base renderer draws
-// nothing, which is what the headless mode runs with; concrete renderers draw
-// each submission at once, so the picture order is the visit order.
+// nothing, which is what the headless mode runs with; the picture order of a
+// concrete renderer is the submission (visit) order.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,9 @@ public:
     // Called once per tick, around the visit of the running scene.
     virtual void beginFrame() {}
     virtual void endFrame() {}
+    // Renderers that leave out frames equal to the last one drawn draw the next
+    // one whatever it holds.
+    virtual void requestRedraw() {}
 
     // Triangles in local space under a node-to-world transform (design units).
     // Without a texture the vertex colours are drawn.

@@ -1,5 +1,6 @@
 #include "support/Images.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -53,6 +54,33 @@ std::string writeJPEG(ProgramFolder& folder, const std::string& relative, int w,
 std::string writeCorruptImage(ProgramFolder& folder, const std::string& relative)
 {
     return folder.write(relative, std::string("\x89PNG\r\n\x1a\n", 8) + "this is not image data");
+}
+
+Texture2D* solidTexture(int w, int h, Color4B color)
+{
+    auto* t = new Texture2D();
+    EXPECT_TRUE(t->initWithPixels(solid(w, h, color), w, h));
+    t->autorelease();
+    return t;
+}
+
+void patternAt(int x, int y, int w, int h, uint8_t* out)
+{
+    out[0] = static_cast<uint8_t>(x * 255 / std::max(1, w - 1));
+    out[1] = static_cast<uint8_t>(y * 255 / std::max(1, h - 1));
+    out[2] = static_cast<uint8_t>(((x / 32 + 2 * (y / 32)) % 3) * 120);
+    out[3] = 255;
+}
+
+Texture2D* patternTexture(int w, int h)
+{
+    std::vector<uint8_t> px(static_cast<std::size_t>(w) * h * 4u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) patternAt(x, y, w, h, px.data() + (static_cast<std::size_t>(y) * w + x) * 4u);
+    auto* t = new Texture2D();
+    EXPECT_TRUE(t->initWithPixels(std::move(px), w, h));
+    t->autorelease();
+    return t;
 }
 
 SoftwareScreen::SoftwareScreen(int width, int height)

@@ -20,6 +20,13 @@ std::string writeJPEG(ProgramFolder& folder, const std::string& relative, int w,
                       cocos2d::Color4B color = cocos2d::Color4B::WHITE);
 // A file that claims to be a PNG but is not one.
 std::string writeCorruptImage(ProgramFolder& folder, const std::string& relative);
+// A w x h texture of one colour, made in code (autoreleased).
+cocos2d::Texture2D* solidTexture(int w, int h, cocos2d::Color4B color);
+// A w x h opaque texture whose pixels tell where they are: red runs along x, green
+// along y and blue marks 32-pixel blocks, so a mirror or a turn moves all three.
+cocos2d::Texture2D* patternTexture(int w, int h);
+// The RGBA of the pattern's pixel (x, y).
+void patternAt(int x, int y, int w, int h, uint8_t* rgba);
 
 // Installs a software renderer of the given frame size as the director's renderer
 // for the lifetime of the object, so that ticks draw pictures that can be read.
