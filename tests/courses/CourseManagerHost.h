@@ -62,6 +62,47 @@ inline Json::Value parseJson(const std::string& text)
     return value;
 }
 
+// The catalogue as a fresh start finds it: callbacks empty, no queues, built and
+// counted from the program folder.
+inline bool restartCatalogue(CourseManager* manager)
+{
+    manager->progressCallback = nullptr;
+    manager->finishedCallback = nullptr;
+    manager->downloadQueues.clear();
+    manager->currentDownloads.clear();
+    return manager->init();
+}
+
+// Empties callbacks, queues and catalogue, which drops every downloader.
+inline void clearCatalogue(CourseManager* manager)
+{
+    manager->progressCallback = nullptr;
+    manager->finishedCallback = nullptr;
+    manager->downloadQueues.clear();
+    manager->currentDownloads.clear();
+    manager->buildCatalogue();
+}
+
+// The texts of the message boxes on the scene, oldest first.
+inline std::vector<std::string> messageBoxTexts(cocos2d::Scene* scene)
+{
+    std::vector<std::string> texts;
+    if (!scene) return texts;
+    for (cocos2d::Node* child : scene->getChildren()) {
+        auto* content = dynamic_cast<cocos2d::ui::Text*>(seekWidgetByName(child, "Content"));
+        if (content && child->getLocalZOrder() == 106) texts.push_back(content->getString());
+    }
+    return texts;
+}
+
+// The raw rows of the local database in the folder, without the row number.
+inline std::vector<cbtest::DbRow> courseRows(const std::string& netRes)
+{
+    if (!cocos2d::FileUtils::getInstance()->isFileExist(netRes + "LocalData.db")) return {};
+    return cbtest::LocalDb(netRes + "LocalData.db")
+        .rows("select CourseId, Subject, GradeId, LectureId, Hash, Name, Url, Size, Version from CourseData");
+}
+
 class CourseManagerHost : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,25 +122,15 @@ protected:
     void TearDown() override
     {
         // Drops every downloader while the fake backend still exists.
-        manager->progressCallback = nullptr;
-        manager->finishedCallback = nullptr;
-        manager->downloadQueues.clear();
-        manager->currentDownloads.clear();
-        manager->buildCatalogue();
+        clearCatalogue(manager);
         storage->zipQueue.clear();
     }
 
-    // The catalogue as a fresh start finds it: callbacks empty, no queues, built
-    // and counted from the program folder.
     void resetManager()
     {
         manager = CourseManager::getInstance();
         ASSERT_NE(manager, nullptr);
-        manager->progressCallback = nullptr;
-        manager->finishedCallback = nullptr;
-        manager->downloadQueues.clear();
-        manager->currentDownloads.clear();
-        ASSERT_TRUE(manager->init());
+        ASSERT_TRUE(restartCatalogue(manager));
     }
 
     // Gives the lecture the record of a course item, as the server's list does.
@@ -117,24 +148,8 @@ protected:
         return it == manager->downloadQueues.end() ? std::vector<std::string>() : it->second;
     }
 
-    // The message boxes in the running scene, by their text.
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (cocos2d::Node* child : stage.runningScene()->getChildren()) {
-            auto* content = dynamic_cast<cocos2d::ui::Text*>(seekWidgetByName(child, "Content"));
-            if (content && child->getLocalZOrder() == 106) texts.push_back(content->getString());
-        }
-        return texts;
-    }
-
-    // The raw rows of the local database.
-    std::vector<cbtest::DbRow> dbRows() const
-    {
-        if (!cocos2d::FileUtils::getInstance()->isFileExist(netRes + "LocalData.db")) return {};
-        return cbtest::LocalDb(netRes + "LocalData.db")
-            .rows("select CourseId, Subject, GradeId, LectureId, Hash, Name, Url, Size, Version from CourseData");
-    }
+    std::vector<std::string> boxTexts() const { return messageBoxTexts(stage.runningScene()); }
+    std::vector<cbtest::DbRow> dbRows() const { return courseRows(netRes); }
 
     cbtest::Stage stage;
     cbtest::ProgramFolder folder;

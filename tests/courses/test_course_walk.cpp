@@ -21,6 +21,7 @@
 #include "cocos2d.h"
 #include "courseserver/ServerHarness.h"
 #include "courses/CourseManager.h"
+#include "courses/CourseManagerHost.h"
 #include "courses/HttpManager.h"
 #include "courses/LocalStorage.h"
 #include "network/HttpClient.h"
@@ -148,21 +149,13 @@ protected:
         storage = LocalStorage::getInstance();
         storage->zipQueue.clear();
         manager = CourseManager::getInstance();
-        manager->progressCallback = nullptr;
-        manager->finishedCallback = nullptr;
-        manager->downloadQueues.clear();
-        manager->currentDownloads.clear();
-        ASSERT_TRUE(manager->init());
+        ASSERT_TRUE(coursetest::restartCatalogue(manager));
         network::HttpClient::getInstance()->setTimeoutForRead(60);
     }
 
     void TearDown() override
     {
-        manager->progressCallback = nullptr;
-        manager->finishedCallback = nullptr;
-        manager->downloadQueues.clear();
-        manager->currentDownloads.clear();
-        manager->buildCatalogue();
+        coursetest::clearCatalogue(manager);
         storage->zipQueue.clear();
         network::HttpClient::getInstance()->setTimeoutForRead(60);
         network::setTransportTestSettings(network::TransportTestSettings());
@@ -216,15 +209,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (Node* child : stage.runningScene()->getChildren()) {
-            auto* content = dynamic_cast<ui::Text*>(seekWidgetByName(child, "Content"));
-            if (content && child->getLocalZOrder() == 106) texts.push_back(content->getString());
-        }
-        return texts;
-    }
+    std::vector<std::string> boxTexts() const { return coursetest::messageBoxTexts(stage.runningScene()); }
 
     static std::string plistString(const std::string& key)
     {
@@ -254,12 +239,7 @@ protected:
         return found;
     }
 
-    std::vector<cbtest::DbRow> dbRows() const
-    {
-        if (!fs::exists(netRes + "LocalData.db")) return {};
-        return cbtest::LocalDb(netRes + "LocalData.db")
-            .rows("select CourseId, Subject, GradeId, LectureId, Hash, Name, Url, Size, Version from CourseData");
-    }
+    std::vector<cbtest::DbRow> dbRows() const { return coursetest::courseRows(netRes); }
 
     // Waits for the lecture to arrive and for the unpack poll to take its package.
     bool downloadAndSettle(const std::string& id, std::chrono::seconds limit = 30s)
@@ -522,11 +502,7 @@ TEST_F(CourseWalk, BadPackagesAreDroppedAndTheirZipKept)
         useServer(server);
         fs::remove_all(netRes);
         fs::create_directories(netRes);
-        manager->progressCallback = nullptr;
-        manager->finishedCallback = nullptr;
-        manager->downloadQueues.clear();
-        manager->currentDownloads.clear();
-        ASSERT_TRUE(manager->init());
+        ASSERT_TRUE(coursetest::restartCatalogue(manager));
         reports = Reports();
         stage.run(Scene::create());
         fetchCourseList();

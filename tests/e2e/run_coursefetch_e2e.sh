@@ -50,47 +50,45 @@ copy_program() { # NAME -> the copy's folder
   echo "$to"
 }
 
-# Runs coursefetch on the copy; its exit code in fetch_rc.
-fetch() { # PROGRAM OUTPUT
-  local left
+# Starts a server with the extra options, runs coursefetch 1101 on a fresh copy
+# of the program folder and stops the server. Sets program (the copy), out (the
+# output file) and fetch_rc (coursefetch's exit code).
+fetch_from_server() { # NAME [SERVER OPTION...]
+  local name="$1" left
+  shift
+  courseserver_start "$server" "$work/server-$name.log" --demo "$stage/res/Demo" --state "$work/state-$name" \
+    --port 0 "$@" || fail "the course server ($name) did not start: $COURSESERVER_LAST_LINE"
+  program="$(copy_program "program-$name")"
+  out="$work/fetch-$name.txt"
   left=$(seconds_left)
-  [ "$left" -gt 5 ] || fail "out of time before coursefetch"
+  [ "$left" -gt 5 ] || fail "out of time before coursefetch ($name)"
   fetch_rc=0
-  timeout "$((left - 2))" "$coursefetch" --program "$1" --server "$COURSESERVER_URL" \
-    --ca "$work/$state/ca.pem" --wait 30 1101 >"$2" 2>&1 || fetch_rc=$?
+  timeout "$((left - 2))" "$coursefetch" --program "$program" --server "$COURSESERVER_URL" \
+    --ca "$work/state-$name/ca.pem" --wait 30 1101 >"$out" 2>&1 || fetch_rc=$?
+  courseserver_stop "$COURSESERVER_PID"
 }
 
 # 1. A good package: downloaded, unpacked, recorded.
-state=state1
-courseserver_start "$server" "$work/server1.log" --demo "$stage/res/Demo" --state "$work/$state" --port 0 ||
-  fail "the course server did not start: $COURSESERVER_LAST_LINE"
-program="$(copy_program program1)"
-fetch "$program" "$work/fetch1.txt"
-courseserver_stop "$COURSESERVER_PID"
+fetch_from_server good
 [ "$fetch_rc" = 0 ] || fail "coursefetch 1101 ended with $fetch_rc, not 0"
 net="$program/res/NetRes"
 [ -f "$net/1101.plist" ] || fail "no res/NetRes/1101.plist"
 [ ! -e "$net/1101.zip" ] || fail "the zip is still there after the unpack"
 [ -s "$net/LocalData.db" ] || fail "no LocalData.db"
-grep -q "^1101 arrived" "$work/fetch1.txt" || fail "no arrival reported"
-grep -q "^1101 unpacked" "$work/fetch1.txt" || fail "no unpack reported"
-grep -q '^1101 row: CourseId 1101, Subject 1, GradeId 1, LectureId 101, Hash "[0-9a-f]\{64\}"' "$work/fetch1.txt" ||
+grep -q "^1101 arrived" "$out" || fail "no arrival reported"
+grep -q "^1101 unpacked" "$out" || fail "no unpack reported"
+grep -q '^1101 row: CourseId 1101, Subject 1, GradeId 1, LectureId 101, Hash "[0-9a-f]\{64\}"' "$out" ||
   fail "no database row of 1101"
-grep -q "1101 \[#\{30\}\] 100%" "$work/fetch1.txt" || fail "no progress line at 100 %"
-grep -q "^Grade 1: " "$work/fetch1.txt" || fail "no course list of grade 1"
-grep -q "^  1112 .* not offered" "$work/fetch1.txt" || fail "1112 not listed as not offered"
+grep -q "1101 \[#\{30\}\] 100%" "$out" || fail "no progress line at 100 %"
+grep -q "^Grade 1: " "$out" || fail "no course list of grade 1"
+grep -q "^  1112 .* not offered" "$out" || fail "1112 not listed as not offered"
 
 # 2. A damaged package: it arrives, does not unpack, the zip stays.
-state=state2
-courseserver_start "$server" "$work/server2.log" --demo "$stage/res/Demo" --state "$work/$state" --port 0 \
-  --fault package-crc || fail "the course server with package-crc did not start: $COURSESERVER_LAST_LINE"
-program="$(copy_program program2)"
-fetch "$program" "$work/fetch2.txt"
-courseserver_stop "$COURSESERVER_PID"
+fetch_from_server crc --fault package-crc
 [ "$fetch_rc" = 1 ] || fail "coursefetch 1101 of a damaged package ended with $fetch_rc, not 1"
 net="$program/res/NetRes"
 [ -f "$net/1101.zip" ] || fail "the damaged zip was not kept"
 [ ! -e "$net/1101.plist" ] || fail "a lesson file from a damaged package"
-grep -q "^1101 unpack failed, zip kept at $net/1101.zip" "$work/fetch2.txt" || fail "the failed unpack was not reported"
+grep -q "^1101 unpack failed, zip kept at $net/1101.zip" "$out" || fail "the failed unpack was not reported"
 
 echo "ok"
