@@ -1,10 +1,11 @@
 // layout-preview: draws a layout file to a PNG, optionally after playing a clip.
 //
-//   layout-preview LAYOUT OUT.png [--clip NAME] [--time SECONDS] [--root DIR] [--font FILE]
+//   layout-preview LAYOUT OUT.png [--clip NAME] [--time SECONDS] [--show NAME]... [--root DIR] [--font FILE]
 //
 // The picture is the 1280 x 720 design area. --root is the resource folder the
 // layout's images are found in (default: the layout file's folder). Without
-// --time a named clip is played to its end.
+// --time a named clip is played to its end. --show, as often as needed, draws
+// every node of that name although the file hides it (a panel the program shows).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: layout-preview LAYOUT OUT.png [--clip NAME] [--time SECONDS] [--root DIR] [--font FILE]\n");
+                 "usage: layout-preview LAYOUT OUT.png [--clip NAME] [--time SECONDS] [--show NAME]... [--root DIR] "
+                 "[--font FILE]\n");
     return 2;
 }
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "layout-preview: --time takes a number of seconds from 0\n");
                 return 2;
             }
+        } else if (a == "--show" && hasValue) {
+            options.show.push_back(argv[++i]);
         } else if (a == "--root" && hasValue) {
             root = argv[++i];
         } else if (a == "--font" && hasValue) {

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "editor/CSLoader.h"
+#include "editor/LayoutPreview.h"
 #include "render/Sprite.h"
 #include "scene/Node.h"
 #include "ui/CocosGUI.h"
@@ -132,6 +133,11 @@ CheckReport checkLayoutFile(const std::string& filename, const CheckOptions& opt
         return report;
     }
     RefGuard keep(root);
+    if (!options.clip.empty() && !playClip(root, desc, options.clip, -1.f, error)) {
+        CheckReport report;
+        report.problems.push_back("cannot play \"" + options.clip + "\" of \"" + filename + "\": " + error);
+        return report;
+    }
     CheckReport report = checkTree(root, options);
     // The nodes die with the guard; the report keeps no pointers to them.
     for (NodeReport& r : report.nodes) r.node = nullptr;

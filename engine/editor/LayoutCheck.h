@@ -42,6 +42,10 @@ struct CheckOptions {
     Rect designArea{0.f, 0.f, 1280.f, 720.f};
     bool checkDuplicates = true;
     bool checkOutside = true;
+    // For files: a clip of the layout's timeline played to its end before the tree
+    // is checked, so the boxes are those at the clip's end ("" for none). A clip the
+    // timeline lacks is a problem.
+    std::string clip;
 };
 
 struct CheckReport {
@@ -55,8 +59,9 @@ struct CheckReport {
 std::string kindOf(const Node* node);
 
 CheckReport checkTree(Node* root, const CheckOptions& options = CheckOptions());
-// Loads the layout (registered ones first) and checks its tree; a layout that does
-// not load gives one problem and no nodes.
+// Loads the layout (registered ones first), plays the options' clip when one is
+// named and checks the tree; a layout that does not load, or lacks the clip, gives
+// one problem and no nodes.
 CheckReport checkLayoutFile(const std::string& filename, const CheckOptions& options = CheckOptions());
 
 // The tool's text: one line per node, indented by depth, then the problems.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "editor/CSLoader.h"
 #include "scene/Node.h"
@@ -13,6 +14,36 @@ namespace layout {
 
 namespace {
 constexpr double kTick = 1.0 / 60.0;
+}
+
+bool playClip(Node* root, const LayoutDesc& desc, const std::string& clip, float seconds, std::string& error)
+{
+    if (std::isnan(seconds) || std::isinf(seconds)) {
+        error = "the time must be a number of seconds";
+        return false;
+    }
+    auto data = std::make_shared<const TimelineDesc>(desc.timeline);
+    const Clip* found = data->findClip(clip);
+    if (!found) {
+        error = "no clip named \"" + clip + "\"";
+        return false;
+    }
+    const double length = seconds < 0.f ? (found->end - found->start) / static_cast<double>(data->fps)
+                                         : static_cast<double>(seconds);
+    ActionTimeline* timeline = ActionTimeline::create(data);
+    RefGuard keepTimeline(timeline);
+    // Driven here rather than by the director, so that the result does not depend
+    // on the director's state; the steps are the ticks the program makes.
+    timeline->startWithTarget(root);
+    timeline->play(clip, false);
+    double left = length;
+    while (left > 1e-9 && timeline->isPlaying()) {
+        const double dt = std::min(kTick, left);
+        timeline->step(static_cast<float>(dt));
+        left -= dt;
+    }
+    timeline->stop();
+    return true;
 }
 
 bool renderPreview(const std::string& filename, const PreviewOptions& options, Picture& out, std::string& error)
@@ -34,29 +65,22 @@ bool renderPreview(const std::string& filename, const PreviewOptions& options, P
     RefGuard keepScene(scene);
     scene->addChild(root);
 
-    if (!options.clip.empty()) {
-        auto data = std::make_shared<const TimelineDesc>(desc.timeline);
-        if (!data->findClip(options.clip)) {
-            error = "no clip named \"" + options.clip + "\"";
+    for (const std::string& name : options.show) {
+        bool found = false;
+        std::vector<Node*> nodes{root};
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i]->getName() == name) {
+                nodes[i]->setVisible(true);
+                found = true;
+            }
+            for (Node* child : nodes[i]->getChildren()) nodes.push_back(child);
+        }
+        if (!found) {
+            error = "no node named \"" + name + "\"";
             return false;
         }
-        const Clip* clip = data->findClip(options.clip);
-        const double seconds = options.seconds < 0.f ? (clip->end - clip->start) / static_cast<double>(data->fps)
-                                                     : static_cast<double>(options.seconds);
-        ActionTimeline* timeline = ActionTimeline::create(data);
-        RefGuard keepTimeline(timeline);
-        // Driven here rather than by the director, so that the picture does not
-        // depend on the director's state; the steps are the ticks the program makes.
-        timeline->startWithTarget(root);
-        timeline->play(options.clip, false);
-        double left = seconds;
-        while (left > 1e-9 && timeline->isPlaying()) {
-            const double dt = std::min(kTick, left);
-            timeline->step(static_cast<float>(dt));
-            left -= dt;
-        }
-        timeline->stop();
     }
+    if (!options.clip.empty() && !playClip(root, desc, options.clip, options.seconds, error)) return false;
     out = Screenshot::render(scene, options.width, options.height);
     if (out.empty()) {
         error = "the renderer could not draw the picture";

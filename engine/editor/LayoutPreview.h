@@ -3,11 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "render/Screenshot.h"
 
 namespace cocos2d {
+
+class Node;
+
 namespace layout {
+
+struct LayoutDesc;
 
 struct PreviewOptions {
     // A clip to play first ("" for none) and how long to play it, in seconds; a
@@ -16,11 +22,21 @@ struct PreviewOptions {
     float seconds = -1.f;
     int width = 1280;
     int height = 720;
+    // Names of nodes to draw although the file hides them: every node of each name
+    // is made visible (its ancestors keep their own flags).
+    std::vector<std::string> show;
 };
 
+// Plays the clip of the layout's timeline on `root`, a tree built from `desc`, for
+// the given time in ticks of 1/60 s (a negative time plays it to its end), so the
+// tree holds the clip's values at that time. False with the reason when the
+// timeline has no such clip.
+bool playClip(Node* root, const LayoutDesc& desc, const std::string& clip, float seconds, std::string& error);
+
 // Loads the layout (registered ones first) into a fresh scene of the design size,
-// plays the clip for the given time in ticks of 1/60 s when one is named, and draws
-// the scene. False with the reason when the layout does not load or has no such clip.
+// shows the nodes named in `show`, plays the clip for the given time in ticks of
+// 1/60 s when one is named, and draws the scene. False with the reason when the
+// layout does not load, has no such clip or no node of a name in `show`.
 bool renderPreview(const std::string& filename, const PreviewOptions& options, Picture& out, std::string& error);
 
 } // namespace layout

@@ -749,6 +749,68 @@ TEST_F(LayoutTest, CheckReportsProblemsOfOneSearchScopeOnly)
     EXPECT_TRUE(missing.nodes.empty());
 }
 
+// The drawer lies off the design area until its clip "Open" has slid it in: checked
+// at the clip's end, its boxes are those of the open drawer and nothing is outside.
+TEST_F(LayoutTest, CheckTakesTheBoxesAtTheEndOfAClip)
+{
+    const struct {
+        const char* clip;
+        Rect panel;
+        bool ok;
+    } rows[] = {
+        {"", Rect(1360, 170, 240, 420), false},
+        {"Open", Rect(1010, 170, 240, 420), true},
+        {"Close", Rect(1360, 170, 240, 420), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.clip);
+        layout::CheckOptions options;
+        options.clip = row.clip;
+        const layout::CheckReport report = layout::checkLayoutFile("Drawer.csb", options);
+        EXPECT_EQ(report.ok(), row.ok) << layout::formatReport(report);
+        const layout::NodeReport* panel = report.find("DrawerPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->worldBox, row.panel);
+        const layout::NodeReport* button = report.find("DrawerBtn");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->worldBox, Rect(row.panel.origin.x + 80, 360, 80, 40));
+    }
+    layout::CheckOptions unknown;
+    unknown.clip = "Opened";
+    const layout::CheckReport report = layout::checkLayoutFile("Drawer.csb", unknown);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find("no clip named \"Opened\""), std::string::npos) << report.problems[0];
+    EXPECT_TRUE(report.nodes.empty());
+}
+
+// A preview draws the nodes named in `show` although the file hides them, and
+// refuses a name no node has.
+TEST_F(LayoutTest, PreviewShowsTheHiddenNodesItIsAskedFor)
+{
+    // Picture rows count from the top; the hidden panel spans design (100-300, 100-200).
+    const int x = 200, y = 720 - 150;
+    std::string error;
+    Picture plain, shown;
+    ASSERT_TRUE(layout::renderPreview("Drawer.csb", {}, plain, error)) << error;
+    EXPECT_EQ(plain.at(x, y) & 0xFFFFFF00u, 0u);
+    layout::PreviewOptions options;
+    options.show = {"Secret"};
+    ASSERT_TRUE(layout::renderPreview("Drawer.csb", options, shown, error)) << error;
+    EXPECT_EQ(shown.at(x, y), 0xFF0000FFu);
+    // The rest of the picture is as before.
+    EXPECT_EQ(shown.at(640, 360), plain.at(640, 360));
+
+    // With the drawer slid in by its clip, both at once.
+    options.clip = "Open";
+    ASSERT_TRUE(layout::renderPreview("Drawer.csb", options, shown, error)) << error;
+    EXPECT_EQ(shown.at(x, y), 0xFF0000FFu);
+    EXPECT_EQ(shown.at(1030, 720 - 200), 0x334455FFu);
+
+    options.show = {"Secret", "Nobody"};
+    EXPECT_FALSE(layout::renderPreview("Drawer.csb", options, shown, error));
+    EXPECT_NE(error.find("no node named \"Nobody\""), std::string::npos) << error;
+}
+
 TEST_F(LayoutTest, FixtureLooksLikeItsReferencePicture)
 {
     Picture picture, reference;
