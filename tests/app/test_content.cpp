@@ -15,9 +15,12 @@
 #include <map>
 #include <set>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/CommonTools.h"
 #include "app/SFAnimation.h"
 #include "app/TipsManager.h"
 #include "app/UIHelpers.h"
@@ -248,6 +251,8 @@ TEST_F(ContentTest, EveryPreloadedAnimationIsInTheTable)
     const std::map<std::string, std::vector<std::string>> required = {
         {"Subject", {"RightCommon", "WrongCommon", "Celebrate"}},
         {"Main", {"BreakRest", "BreakStart"}},
+        {"Grade", {"GradeAni1", "GradeAni2"}},
+        {"Sign", {"Balloon", "Sail", "SeaWave2"}},
     };
     for (const auto& [key, names] : required) {
         ASSERT_TRUE(perload.count(key)) << key;
@@ -271,11 +276,17 @@ TEST_F(ContentTest, EveryLayoutLoadsCleanlyAndPassesTheChecks)
     const std::vector<std::string> layouts = filesIn("csb", ".csb");
     for (const char* shipped : {"Tips.csb", "LoadingLayer.csb", "Panels.csb", "Head1.csb", "Head2.csb",
                                 "LoginScene.csb", "KeyBordLayer.csb", "BaseLayer.csb", "SubjectLayer.csb",
-                                "NavLayer.csb", "PopupLayer.csb", "Topic11.csb"})
+                                "NavLayer.csb", "PopupLayer.csb", "Topic11.csb", "GradeScene.csb",
+                                "LectureDemo.csb", "SignScene.csb", "GroupScene.csb", "MainScene.csb", "TabLayer.csb"})
         EXPECT_TRUE(std::count(layouts.begin(), layouts.end(), shipped)) << shipped;
+    // Layouts whose resting state lies partly off the window are checked as they
+    // are shown: the drawer's panel waits off the right edge until "SetOpen".
+    const std::map<std::string, std::string> shownBy = {{"TabLayer.csb", "SetOpen"}};
     for (const std::string& file : layouts) {
         cbtest::LogRecorder log;
-        const layout::CheckReport report = layout::checkLayoutFile(file);
+        layout::CheckOptions options;
+        if (shownBy.count(file)) options.clip = shownBy.at(file);
+        const layout::CheckReport report = layout::checkLayoutFile(file, options);
         std::string problems;
         for (const std::string& p : report.problems) problems += "\n  " + p;
         for (const std::string& line : log.lines()) problems += "\n  log: " + line;
@@ -558,7 +569,7 @@ TEST_F(ContentTest, HeadPicturesAndSoundsAreInPlace)
             const std::string frame = "HeadImage/HeadFrame" + std::to_string(kind) + std::to_string(g) + ".png";
             EXPECT_EQ(resolved(frame), kRes + frame);
         }
-    for (int s = 1; s <= 10; ++s) {
+    for (int s = 1; s <= 24; ++s) {
         const std::string head = std::string("HeadImage/Head") + (s < 10 ? "0" : "") + std::to_string(s) + ".png";
         EXPECT_TRUE(exists(head)) << head;
     }
@@ -1255,6 +1266,689 @@ TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;
+}
+
+// ---- the classroom road's layouts ----------------------------------------------------
+
+// A row of the node tables: the node of that name in the file, and what it must be.
+struct NodeRow {
+    std::string file;
+    std::string node;
+    std::string what;
+    std::function<bool(Node*)> check;
+};
+
+bool isButton(Node* n) { return dynamic_cast<ui::Button*>(n) != nullptr; }
+bool isQuietWidget(Node* n)
+{
+    auto* widget = dynamic_cast<ui::Widget*>(n);
+    return widget && !widget->isTouchEnabled();
+}
+bool isQuietImage(Node* n) { return dynamic_cast<ui::ImageView*>(n) && isQuietWidget(n); }
+bool isQuietPanel(Node* n) { return dynamic_cast<ui::Layout*>(n) && isQuietWidget(n); }
+bool isPlainNode(Node* n) { return n && !dynamic_cast<ui::Widget*>(n) && !dynamic_cast<Sprite*>(n); }
+// A picture over the whole window at the origin that takes no touches.
+bool isBackdrop(Node* n)
+{
+    return isQuietImage(n) && cbtest::worldBox(n).equals(Rect(0, 0, 1280, 720));
+}
+// An image view that keeps its size whatever picture the program loads into it.
+bool holdsItsSize(Node* n, const Size& size)
+{
+    auto* image = dynamic_cast<ui::ImageView*>(n);
+    if (!image || image->isIgnoreContentAdaptWithSize() || !image->getContentSize().equals(size)) return false;
+    image->loadTexture("ui/Classroom/Globe.png");
+    return image->getContentSize().equals(size);
+}
+
+std::string numbered(const std::string& prefix, int n) { return prefix + std::to_string(n); }
+
+// The smallest box holding both.
+Rect enclosing(const Rect& a, const Rect& b)
+{
+    const float minX = std::min(a.getMinX(), b.getMinX()), minY = std::min(a.getMinY(), b.getMinY());
+    return Rect(minX, minY, std::max(a.getMaxX(), b.getMaxX()) - minX, std::max(a.getMaxY(), b.getMaxY()) - minY);
+}
+
+// The grade, lecture, roll-call and grouping screens, the hub and the drawer: every
+// node their code looks up, of the kind and with the flags the code relies on.
+TEST_F(ContentTest, ClassroomLayoutsHoldTheNodesTheirScreensLookUp)
+{
+    std::vector<NodeRow> rows;
+    const auto add = [&](const std::string& file, const std::string& node, const std::string& what,
+                         std::function<bool(Node*)> check) { rows.push_back({file, node, what, std::move(check)}); };
+    const auto button = [&](const std::string& file, const std::string& node) {
+        add(file, node, "a shown Button", [](Node* n) { return isButton(n) && n->isVisible(); });
+    };
+
+    add("GradeScene.csb", "GradeBg", "the backdrop", isBackdrop);
+    for (const char* name : {"ReturnBtn", "ResManageBtn"}) button("GradeScene.csb", name);
+    for (int g = 1; g <= 5; ++g)
+        add("GradeScene.csb", numbered("GradeBtn", g), "a Button of about 200 x 240 tagged 20000 + " + std::to_string(g),
+            [g](Node* n) {
+                const Size s = n->getContentSize();
+                return isButton(n) && n->getTag() == 20000 + g && std::abs(s.width - 200.f) <= 20.f &&
+                       std::abs(s.height - 240.f) <= 20.f;
+            });
+    for (int a = 1; a <= 2; ++a) add("GradeScene.csb", numbered("AniPos", a), "a Node", isPlainNode);
+
+    add("LectureDemo.csb", "LectureBg", "the backdrop", isBackdrop);
+    button("LectureDemo.csb", "ReturnBtn");
+    for (int i = 1; i <= 9; ++i)
+        add("LectureDemo.csb", numbered("Lecture", i),
+            "a hidden ImageView of 300 x 170, touch off, that keeps its size, with its Text \"LectureTitle\" below it",
+            [](Node* n) {
+                auto* title = dynamic_cast<ui::Text*>(n->getChildByName("LectureTitle"));
+                return !n->isVisible() && isQuietImage(n) && title &&
+                       cbtest::worldBox(title).getMaxY() <= cbtest::worldBox(n).getMinY() + 0.5f &&
+                       holdsItsSize(n, Size(300, 170));
+            });
+
+    add("SignScene.csb", "SignBg", "the backdrop", isBackdrop);
+    add("SignScene.csb", "Image4", "an ImageView, touch off", isQuietImage);
+    add("SignScene.csb", "Image5", "an ImageView, touch off", isQuietImage);
+    add("SignScene.csb", "ShipBgImg", "an ImageView, touch off", isQuietImage);
+    add("SignScene.csb", "SailImg", "an ImageView", isQuietImage);
+    add("SignScene.csb", "WaveImg", "an ImageView", isQuietImage);
+    add("SignScene.csb", "EarthPanel", "an ImageView anchored at its centre",
+        [](Node* n) { return isQuietImage(n) && n->getAnchorPoint() == Vec2(0.5f, 0.5f); });
+    add("SignScene.csb", "BalloonPos", "a Node", isPlainNode);
+    for (const char* name :
+         {"ReturnBtn", "ConfirmBtn", "OneKeySignBtn", "LeftBtn", "RightBtn", "Sign_Btn_page1", "Sign_Btn_page2"})
+        button("SignScene.csb", name);
+    for (const auto& [prefix, panel] : {std::pair<std::string, std::string>{"IconFrame", "Image5"}, {"SignIcon", "ShipBgImg"}})
+        for (int i = 1; i <= 8; ++i)
+            add("SignScene.csb", numbered(prefix, i),
+                "a hidden widget of 110 x 130, a child of \"" + panel +
+                    "\", with \"IconImg\" (84 x 84, keeping its size) and the Text \"NameText\"",
+                [panel = panel](Node* n) {
+                    auto* icon = dynamic_cast<ui::Widget*>(n);
+                    return icon && !icon->isVisible() && icon->getParent()->getName() == panel &&
+                           icon->getContentSize().equals(Size(110, 130)) &&
+                           dynamic_cast<ui::Text*>(icon->getChildByName("NameText")) &&
+                           holdsItsSize(icon->getChildByName("IconImg"), Size(84, 84));
+                });
+
+    add("GroupScene.csb", "RoomBg", "the backdrop", isBackdrop);
+    add("GroupScene.csb", "ListPanel", "a shown Layout, touch off", [](Node* n) { return isQuietPanel(n) && n->isVisible(); });
+    add("GroupScene.csb", "ListNonePanel", "a hidden Layout, touch off",
+        [](Node* n) { return isQuietPanel(n) && !n->isVisible(); });
+    for (int i = 1; i <= 4; ++i)
+        add("GroupScene.csb", numbered("ListPos", i), "a Node, a child of the root",
+            [](Node* n) { return isPlainNode(n) && n->getParent()->getName() == "GroupScene"; });
+    for (const char* name : {"PageText11", "PageText12"})
+        add("GroupScene.csb", name, "a Text", [](Node* n) { return dynamic_cast<ui::Text*>(n) != nullptr; });
+    for (const char* name : {"ReturnBtn", "ConfirmBtn", "RandomBtn", "ResetBtn", "GroupBtn2", "GroupBtn3", "GroupBtn4",
+                             "PageUpBtn", "PageDownBtn"})
+        button("GroupScene.csb", name);
+    for (int k = 2; k <= 4; ++k)
+        add("GroupScene.csb", numbered("GroupPanel", k), "a hidden Layout over the window at (0,0), touch off",
+            [](Node* n) {
+                return isQuietPanel(n) && !n->isVisible() && n->getAnchorPoint() == Vec2::ZERO &&
+                       n->getPosition() == Vec2::ZERO && n->getContentSize().equals(Size(1280, 720)) &&
+                       n->getParent()->getName() == "GroupScene";
+            });
+
+    add("MainScene.csb", "MainBg", "the backdrop", isBackdrop);
+    for (const char* name : {"ReturnBtn", "SignBtn", "ScoreBtn", "DrawBtn"})
+        add("MainScene.csb", name, "a shown Button of 88 x 80", [](Node* n) {
+            return isButton(n) && n->isVisible() && n->getContentSize().equals(Size(88, 80));
+        });
+
+    add("TabLayer.csb", "SetBgImg", "a panel of about 240 x 420, touch off", [](Node* n) {
+        return isQuietWidget(n) && std::abs(n->getContentSize().width - 240.f) <= 30.f &&
+               std::abs(n->getContentSize().height - 420.f) <= 40.f;
+    });
+    for (int b = 1; b <= 3; ++b)
+        add("TabLayer.csb", numbered("SetBtn", b), "a Button on \"SetBgImg\"",
+            [](Node* n) { return isButton(n) && n->getParent()->getName() == "SetBgImg"; });
+    add("TabLayer.csb", "SetBtn", "a Button of about 36 x 120 at the right edge", [](Node* n) {
+        const Rect box = cbtest::worldBox(n);
+        return isButton(n) && std::abs(box.size.width - 36.f) <= 8.f && std::abs(box.size.height - 120.f) <= 20.f &&
+               std::abs(box.getMaxX() - 1280.f) <= 1.f;
+    });
+
+    for (const NodeRow& row : rows) {
+        Loaded layout(row.file.c_str());
+        ASSERT_NE(layout.root, nullptr) << row.file;
+        Node* node = cbtest::findNode(layout.root, row.node);
+        EXPECT_TRUE(node && row.check(node)) << row.file << ": \"" << row.node << "\" should be " << row.what;
+    }
+
+    // The families end where the code stops looking.
+    const struct {
+        const char* file;
+        const char* missing;
+    } ends[] = {{"GradeScene.csb", "GradeBtn6"}, {"GradeScene.csb", "AniPos3"},     {"LectureDemo.csb", "Lecture10"},
+                {"SignScene.csb", "IconFrame9"}, {"SignScene.csb", "SignIcon9"},     {"GroupScene.csb", "ListPos5"},
+                {"GroupScene.csb", "GroupPanel5"}, {"GroupScene.csb", "GroupPanel1"}, {"TabLayer.csb", "SetBtn4"}};
+    for (const auto& end : ends) {
+        Loaded layout(end.file);
+        EXPECT_EQ(cbtest::findNode(layout.root, end.missing), nullptr) << end.file << ": " << end.missing;
+    }
+    // As many entry animations as anchors.
+    EXPECT_EQ(plist("Perload.plist").at("Grade").asValueVector().size(), 2u);
+}
+
+// Every child of the root of a layout and of the named panel whose box lies inside
+// that panel, buttons apart from each other and from the rest.
+void expectButtonsApart(Node* root, const std::string& file)
+{
+    std::vector<std::pair<std::string, Rect>> boxes;
+    for (Node* n : allNodes(root)) {
+        if (!isButton(n) || !cbtest::isShown(n)) continue;
+        const Rect box = cbtest::worldBox(n);
+        EXPECT_TRUE(inside(box, kDesignArea)) << file << ": " << n->getName();
+        for (const auto& [name, other] : boxes) EXPECT_FALSE(overlap(box, other)) << file << ": " << n->getName() << " and " << name;
+        boxes.emplace_back(n->getName(), box);
+    }
+}
+
+// Grade choice: the cards in a row, the entry animations (200 x 200) clear of
+// every button, the chosen card plainly different.
+TEST_F(ContentTest, GradeCardsStandInARowClearOfTheEntryAnimations)
+{
+    Loaded grade("GradeScene.csb");
+    ASSERT_NE(grade.root, nullptr);
+    expectButtonsApart(grade.root, "GradeScene.csb");
+    float lastX = -1.f;
+    for (int g = 1; g <= 5; ++g) {
+        auto* card = grade.get<ui::Button>(numbered("GradeBtn", g));
+        ASSERT_NE(card, nullptr);
+        const Rect box = cbtest::worldBox(card);
+        EXPECT_GT(box.getMinX(), lastX) << g;
+        lastX = box.getMaxX();
+        EXPECT_NEAR(box.getMidY(), cbtest::worldBox(grade.get("GradeBtn1")).getMidY(), 0.5f);
+        // Scaled to 1.02 when chosen, it still keeps off its neighbours.
+        const Rect grown(box.getMidX() - box.size.width * 0.51f, box.getMidY() - box.size.height * 0.51f,
+                         box.size.width * 1.02f, box.size.height * 1.02f);
+        for (int other = 1; other <= 5; ++other)
+            if (other != g) {
+                EXPECT_FALSE(overlap(grown, cbtest::worldBox(grade.get(numbered("GradeBtn", other)))));
+            }
+        EXPECT_GT(pictureDifference(resolved(card->getNormalFile().file), resolved(card->getPressedFile().file)), 25.f)
+            << g;
+    }
+    const ValueVector names = plist("Perload.plist").at("Grade").asValueVector();
+    for (std::size_t a = 1; a <= names.size(); ++a) {
+        SCOPED_TRACE(a);
+        Node* anchor = grade.get(numbered("AniPos", static_cast<int>(a)));
+        ASSERT_NE(anchor, nullptr);
+        ImageData frame;
+        ASSERT_TRUE(image::decodeFile(resolved(names[a - 1].asString() + "/" + names[a - 1].asString() + "1.png"), frame));
+        const Vec2 at = anchor->getParent()->convertToWorldSpace(anchor->getPosition());
+        const Rect animation(at.x - frame.width / 2.f, at.y - frame.height / 2.f, frame.width, frame.height);
+        EXPECT_TRUE(inside(animation, kDesignArea));
+        for (Node* n : allNodes(grade.root))
+            if (isButton(n)) {
+                EXPECT_FALSE(overlap(animation, cbtest::worldBox(n))) << n->getName();
+            }
+    }
+}
+
+// Lecture choice: nine cards in three rows of three, apart, the titles inside the
+// cards and on the window.
+TEST_F(ContentTest, LectureCardsFormAGridOfThreeByThree)
+{
+    Loaded lectures("LectureDemo.csb");
+    ASSERT_NE(lectures.root, nullptr);
+    std::vector<Rect> cards;
+    std::set<float> columns, rowsY;
+    for (int i = 1; i <= 9; ++i) {
+        SCOPED_TRACE(i);
+        Node* lecture = lectures.get(numbered("Lecture", i));
+        ASSERT_NE(lecture, nullptr);
+        lecture->setVisible(true);
+        Rect card = cbtest::worldBox(lecture);
+        for (Node* n : allNodes(lecture)) card = enclosing(card, cbtest::worldBox(n));
+        EXPECT_TRUE(inside(card, kDesignArea));
+        for (const Rect& other : cards) EXPECT_FALSE(overlap(card, other));
+        EXPECT_FALSE(overlap(card, cbtest::worldBox(lectures.get("ReturnBtn"))));
+        cards.push_back(card);
+        columns.insert(std::round(cbtest::worldBox(lecture).getMidX()));
+        rowsY.insert(std::round(cbtest::worldBox(lecture).getMidY()));
+    }
+    EXPECT_EQ(columns.size(), 3u);
+    EXPECT_EQ(rowsY.size(), 3u);
+}
+
+// The roll call: both lists' panels share a parent at the origin (their boxes are
+// drop areas in world coordinates), each list's eight icons lie inside it apart
+// from each other, the balloon floats clear of both, and the sail and the waves
+// continue the pictures in their places.
+TEST_F(ContentTest, RollCallListsShareAParentAtTheOriginWithTheirIconsInside)
+{
+    Loaded sign("SignScene.csb");
+    ASSERT_NE(sign.root, nullptr);
+    expectButtonsApart(sign.root, "SignScene.csb");
+    Node* list = sign.get("Image5");
+    Node* ship = sign.get("ShipBgImg");
+    ASSERT_TRUE(list && ship);
+    ASSERT_EQ(list->getParent(), ship->getParent());
+    Node* parent = list->getParent();
+    EXPECT_EQ(parent->convertToWorldSpace(Vec2::ZERO), Vec2::ZERO);
+    EXPECT_EQ(parent->getScale(), 1.f);
+    EXPECT_EQ(parent->getRotation(), 0.f);
+    EXPECT_FALSE(overlap(cbtest::worldBox(list), cbtest::worldBox(ship)));
+    EXPECT_FALSE(overlap(cbtest::worldBox(sign.get("Image4")), cbtest::worldBox(list)));
+
+    for (const auto& [prefix, panel] : {std::pair<const char*, Node*>{"IconFrame", list}, {"SignIcon", ship}}) {
+        std::vector<Rect> icons;
+        for (int i = 1; i <= 8; ++i) {
+            SCOPED_TRACE(numbered(prefix, i));
+            Node* icon = panel->getChildByName(numbered(prefix, i));
+            ASSERT_NE(icon, nullptr) << "not a direct child of " << panel->getName();
+            // The code tests the icons' boxes in the panel's node space.
+            const Rect box = icon->getBoundingBox();
+            EXPECT_TRUE(inside(box, Rect(Vec2::ZERO, panel->getContentSize())));
+            for (const Rect& other : icons) EXPECT_FALSE(overlap(box, other));
+            icons.push_back(box);
+            for (const char* part : {"IconImg", "NameText"})
+                EXPECT_TRUE(inside(icon->getChildByName(part)->getBoundingBox(), Rect(Vec2::ZERO, icon->getContentSize())))
+                    << part;
+        }
+        // The page arrows beside the list, level with it.
+        for (const char* arrow : panel == list ? std::vector<const char*>{"LeftBtn", "RightBtn"}
+                                               : std::vector<const char*>{"Sign_Btn_page1", "Sign_Btn_page2"}) {
+            const Rect box = cbtest::worldBox(sign.get(arrow));
+            EXPECT_FALSE(overlap(box, cbtest::worldBox(panel))) << arrow;
+            EXPECT_TRUE(box.getMidY() > cbtest::worldBox(panel).getMinY() && box.getMidY() < cbtest::worldBox(panel).getMaxY())
+                << arrow;
+        }
+    }
+
+    // "Balloon" plays at "BalloonPos" clear of both lists and the title plate.
+    ImageData balloon;
+    ASSERT_TRUE(image::decodeFile(resolved("Balloon/Balloon1.png"), balloon));
+    const Vec2 at = sign.get("BalloonPos")->convertToWorldSpace(Vec2::ZERO);
+    const Rect flight(at.x - balloon.width / 2.f, at.y - balloon.height / 2.f, balloon.width, balloon.height);
+    EXPECT_TRUE(inside(flight, kDesignArea));
+    for (const char* name : {"Image4", "Image5", "ShipBgImg", "SailImg", "ReturnBtn"})
+        EXPECT_FALSE(overlap(flight, cbtest::worldBox(sign.get(name)))) << name;
+
+    // "Sail" plays in the place of "SailImg", and its first frame is that picture;
+    // "SeaWave2" plays over "WaveImg" the same way.
+    const struct {
+        const char* node;
+        const char* firstFrame;
+    } continued[] = {{"SailImg", "Sail/Sail1.png"}, {"WaveImg", "SeaWave2/SeaWave21.png"}};
+    for (const auto& c : continued) {
+        SCOPED_TRACE(c.node);
+        auto* still = sign.get<ui::ImageView>(c.node);
+        ASSERT_NE(still, nullptr);
+        ImageData picture, frame;
+        ASSERT_TRUE(image::decodeFile(resolved(still->getRenderFile().file), picture));
+        ASSERT_TRUE(image::decodeFile(resolved(c.firstFrame), frame));
+        EXPECT_TRUE(still->getContentSize().equals(Size(frame.width, frame.height)));
+        EXPECT_EQ(still->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        EXPECT_TRUE(picture.width == frame.width && picture.height == frame.height && picture.rgba == frame.rgba)
+            << "the first frame does not continue the picture";
+    }
+    // The mast stands on the ship's roof and the waves on its waterline.
+    const Rect sail = cbtest::worldBox(sign.get("SailImg")), hull = cbtest::worldBox(ship);
+    EXPECT_NEAR(sail.getMinY(), hull.getMaxY(), 4.f);
+    EXPECT_TRUE(sail.getMidX() > hull.getMinX() && sail.getMidX() < hull.getMaxX());
+    const Rect waves = cbtest::worldBox(sign.get("WaveImg"));
+    EXPECT_TRUE(waves.getMinY() < hull.getMinY() && waves.getMaxY() > hull.getMinY());
+    EXPECT_TRUE(inside(cbtest::worldBox(sign.get("EarthPanel")), kDesignArea));
+}
+
+// Grouping: every group panel holds its areas and seats as direct children, each
+// seat inside its group's area with room for the icon at its scale, the seats apart
+// and at least as many as the random quota of a class of 24; the list's places lie
+// inside the list's box, which no group area overlaps.
+TEST_F(ContentTest, GroupPanelsHoldEverySeatInsideItsGroupsArea)
+{
+    Loaded grouping("GroupScene.csb");
+    ASSERT_NE(grouping.root, nullptr);
+    expectButtonsApart(grouping.root, "GroupScene.csb");
+    Node* listPanel = grouping.get("ListPanel");
+    ASSERT_NE(listPanel, nullptr);
+    const Rect list = cbtest::worldBox(listPanel);
+    EXPECT_TRUE(cbtest::worldBox(grouping.get("ListNonePanel")).equals(list));
+    std::vector<Rect> places;
+    for (int i = 1; i <= 4; ++i) {
+        Node* place = grouping.root->getChildByName(numbered("ListPos", i));
+        ASSERT_NE(place, nullptr);
+        const Rect icon(place->getPosition().x - 55.f, place->getPosition().y - 65.f, 110.f, 130.f);
+        EXPECT_TRUE(inside(icon, list)) << i;
+        for (const Rect& other : places) EXPECT_FALSE(overlap(icon, other)) << i;
+        places.push_back(icon);
+    }
+    for (const char* text : {"PageText11", "PageText12"})
+        EXPECT_FALSE(listPanel->getChildByName(text)) << text << " must stay when the list is hidden";
+
+    const struct {
+        int count, quota;
+        float scale;
+    } panels[] = {{2, 12, 0.83f}, {3, 8, 0.8f}, {4, 6, 0.8f}};
+    for (const auto& p : panels) {
+        SCOPED_TRACE(numbered("GroupPanel", p.count));
+        Node* panel = grouping.get(numbered("GroupPanel", p.count));
+        ASSERT_NE(panel, nullptr);
+        std::vector<Rect> areas;
+        for (int g = 1; g <= p.count + 1; ++g) {
+            Node* area = panel->getChildByName(numbered("GroupBg", g));
+            if (g > p.count) {
+                EXPECT_EQ(cbtest::findNode(panel, numbered("GroupBg", g)), nullptr);
+                break;
+            }
+            ASSERT_TRUE(area && isQuietPanel(area)) << "GroupBg" << g << " is not a quiet Layout child of the panel";
+            const Rect box = area->getBoundingBox();
+            EXPECT_TRUE(inside(box, kDesignArea));
+            EXPECT_FALSE(overlap(box, list));
+            for (const Rect& other : areas) EXPECT_FALSE(overlap(box, other)) << g;
+            areas.push_back(box);
+        }
+        ASSERT_EQ(areas.size(), static_cast<std::size_t>(p.count));
+        for (int g = 1; g <= p.count; ++g) {
+            std::vector<Rect> seats;
+            for (int s = 1;; ++s) {
+                const std::string name = "GroupPos" + std::to_string(p.count) + std::to_string(g) + std::to_string(s);
+                Node* seat = panel->getChildByName(name);
+                if (!seat) {
+                    EXPECT_EQ(cbtest::findNode(grouping.root, name), nullptr) << name << " is not a child of the panel";
+                    break;
+                }
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(isPlainNode(seat));
+                EXPECT_TRUE(areas[g - 1].containsPoint(seat->getPosition()));
+                const Vec2 at = seat->getPosition();
+                const Rect icon(at.x - 55.f * p.scale, at.y - 65.f * p.scale, 110.f * p.scale, 130.f * p.scale);
+                EXPECT_TRUE(inside(icon, areas[g - 1]));
+                for (const Rect& other : seats) EXPECT_FALSE(overlap(icon, other));
+                seats.push_back(icon);
+            }
+            EXPECT_GE(seats.size(), static_cast<std::size_t>(p.quota)) << "group " << g;
+        }
+    }
+    // The chosen number of groups shows plainly.
+    for (int k = 2; k <= 4; ++k) {
+        auto* count = grouping.get<ui::Button>(numbered("GroupBtn", k));
+        ASSERT_NE(count, nullptr);
+        EXPECT_GT(pictureDifference(resolved(count->getNormalFile().file), resolved(count->getPressedFile().file)), 25.f);
+        EXPECT_EQ(count->getTitleText(), std::to_string(k) + " groups");
+    }
+}
+
+// The hub's buttons lie on the ledge (y 0-92), between the function buttons as the
+// ledge is shared: "ReturnBtn" and "SignBtn" between Left and Reset,
+// "ScoreBtn" and "DrawBtn" between Up and Right, apart from every function button.
+TEST_F(ContentTest, HubButtonsLieOnTheLedgeBetweenTheFunctionButtons)
+{
+    Loaded hub("MainScene.csb");
+    Loaded bar("BaseLayer.csb");
+    ASSERT_TRUE(hub.root && bar.root);
+    EXPECT_EQ(hub.root->getPosition(), Vec2::ZERO);
+    const struct {
+        const char* name;
+        const char* after;
+        const char* before;
+    } buttons[] = {{"ReturnBtn", "LeftBtn", "ResetBtn"},
+                   {"SignBtn", "LeftBtn", "ResetBtn"},
+                   {"ScoreBtn", "UpBtn", "RightBtn"},
+                   {"DrawBtn", "UpBtn", "RightBtn"}};
+    std::vector<Rect> boxes;
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        Node* button = hub.get(b.name);
+        ASSERT_NE(button, nullptr);
+        const Rect box = cbtest::worldBox(button);
+        EXPECT_TRUE(inside(box, Rect(0, 0, 1280, 92)));
+        EXPECT_GT(box.getMinX(), cbtest::worldBox(bar.get(b.after)).getMaxX());
+        EXPECT_LT(box.getMaxX(), cbtest::worldBox(bar.get(b.before)).getMinX());
+        for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other));
+        boxes.push_back(box);
+        EXPECT_GT(pictureDifference(resolved(dynamic_cast<ui::Button*>(button)->getNormalFile().file),
+                                    resolved(dynamic_cast<ui::Button*>(button)->getPressedFile().file)),
+                  5.f);
+    }
+    EXPECT_EQ(touchable(hub.root), (std::set<std::string>{"ReturnBtn", "SignBtn", "ScoreBtn", "DrawBtn"}));
+}
+
+// Section layers lie above the hub's ledge buttons (drawing order 101 over 0) and
+// draw nothing below y 92, so the ledge stays seen; the page frame's background
+// reaches from there to the section bar.
+TEST_F(ContentTest, SectionLayersLeaveTheLedgeFree)
+{
+    Loaded frame("SubjectLayer.csb");
+    ASSERT_NE(frame.root, nullptr);
+    Node* page = frame.get("PageBg");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(cbtest::worldBox(page).equals(Rect(0, 92, 1280, 558)));
+    ImageData picture;
+    ASSERT_TRUE(image::decodeFile(resolved("ui/Lesson/PageBg.png"), picture));
+    EXPECT_EQ(picture.width, 1280);
+    EXPECT_EQ(picture.height, 558);
+    for (const char* file : {"SubjectLayer.csb", "Topic11.csb"}) {
+        Loaded layer(file);
+        ASSERT_NE(layer.root, nullptr) << file;
+        for (Node* n : allNodes(layer.root)) {
+            const Rect box = cbtest::worldBox(n);
+            if (box.size.width > 0.f && box.size.height > 0.f) {
+                EXPECT_GE(box.getMinY(), 92.f) << file << ": " << n->getName();
+            }
+        }
+    }
+}
+
+// The drawer: nothing takes touches but its buttons; the handle comes after the
+// panel (drawn and touched above it); the timelines move only the panel, from off
+// the window's right edge to beside the handle and back, as the program plays them.
+TEST_F(ContentTest, DrawerSlidesItsPanelInAndOutBesideItsHandle)
+{
+    Loaded drawer("TabLayer.csb");
+    ASSERT_NE(drawer.root, nullptr);
+    EXPECT_EQ(touchable(drawer.root), (std::set<std::string>{"SetBtn", "SetBtn1", "SetBtn2", "SetBtn3"}));
+    Node* panel = drawer.get("SetBgImg");
+    Node* handle = drawer.get("SetBtn");
+    ASSERT_TRUE(panel && handle);
+    const auto& siblings = drawer.root->getChildren();
+    ASSERT_EQ(panel->getParent(), drawer.root);
+    ASSERT_EQ(handle->getParent(), drawer.root);
+    EXPECT_LT(std::find(siblings.begin(), siblings.end(), panel), std::find(siblings.begin(), siblings.end(), handle));
+    EXPECT_GE(handle->getLocalZOrder(), panel->getLocalZOrder());
+
+    // Closed, the panel is off the window; only it and its buttons are, which is
+    // why the layout is checked at the end of "SetOpen".
+    EXPECT_GE(cbtest::worldBox(panel).getMinX(), 1280.f);
+    for (const std::string& problem : layout::checkLayoutFile("TabLayer.csb").problems)
+        EXPECT_TRUE(problem.find("\"SetBgImg\" lies outside") != std::string::npos ||
+                    problem.find("\"SetBtn1\" lies outside") != std::string::npos ||
+                    problem.find("\"SetBtn2\" lies outside") != std::string::npos ||
+                    problem.find("\"SetBtn3\" lies outside") != std::string::npos)
+            << problem;
+
+    layout::LayoutDesc desc;
+    std::string error;
+    ASSERT_TRUE(CSLoader::loadLayout("TabLayer.csb", desc, error)) << error;
+    std::set<int> tags;
+    for (const layout::Track& track : desc.timeline.tracks) tags.insert(track.actionTag);
+    EXPECT_EQ(tags, std::set<int>{panel->getActionTag()});
+
+    stage.run(Scene::create());
+    stage.runningScene()->addChild(drawer.root);
+    Loaded bar("BaseLayer.csb");
+    Loaded nav("NavLayer.csb");
+    const struct {
+        const char* clip;
+        Vec2 end;
+    } clips[] = {{"SetOpen", Vec2(1130, 380)}, {"SetClose", Vec2(1480, 380)}};
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.clip);
+        int ended = 0;
+        playCsbTimeline(panel, "TabLayer.csb", c.clip, [&] { ++ended; });
+        stage.advance(0.2f);
+        EXPECT_EQ(ended, 0);
+        ASSERT_TRUE(stage.runUntil([&] { return ended > 0; }, 30)) << "longer than 0.3 s";
+        EXPECT_EQ(panel->getPosition(), c.end);
+        if (c.end.x < 1280.f) {
+            // Open: on the window, beside the handle, clear of the section bar and
+            // the function buttons; its buttons clear of the handle.
+            const Rect box = cbtest::worldBox(panel);
+            EXPECT_TRUE(inside(box, kDesignArea));
+            EXPECT_LE(box.getMaxX(), cbtest::worldBox(handle).getMaxX());
+            EXPECT_FALSE(overlap(box, cbtest::worldBox(nav.get("BgPanel"))));
+            for (const char* f : {"LeftBtn", "RightBtn", "ResetBtn", "ConfirmBtn", "UpBtn", "DownBtn"})
+                EXPECT_FALSE(overlap(box, cbtest::worldBox(bar.get(f)))) << f;
+            for (int b = 1; b <= 3; ++b) {
+                const Rect button = cbtest::worldBox(drawer.get(numbered("SetBtn", b)));
+                EXPECT_TRUE(inside(button, box));
+                EXPECT_FALSE(overlap(button, cbtest::worldBox(handle)));
+            }
+        }
+    }
+    drawer.root->removeFromParent();
+}
+
+// Every picture has its size in the layout (so the screens look the same at every
+// content scale factor), and the new screens' pictures are drawn at that size,
+// except where the program loads another picture.
+TEST_F(ContentTest, EveryPictureHasItsSizeInTheLayout)
+{
+    const std::set<std::string> pictureKeys = {"image", "normal", "bgImage"};
+    const std::set<std::string> drawnAtSize = {"GradeScene.csb", "LectureDemo.csb", "SignScene.csb",
+                                               "GroupScene.csb", "MainScene.csb",   "TabLayer.csb"};
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["allowTrailingCommas"] = true;
+    int sized = 0;
+    for (const std::string& file : filesIn("csb", ".csb")) {
+        std::ifstream in(kRes + "csb/" + file, std::ios::binary);
+        Json::Value doc;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(builder, in, &doc, &errors)) << file << ": " << errors;
+        std::function<void(const Json::Value&)> walk = [&](const Json::Value& node) {
+            for (const std::string& key : node.getMemberNames()) {
+                if (!pictureKeys.count(key)) continue;
+                const std::string name = node["name"].asString();
+                ASSERT_TRUE(node["size"].isArray()) << file << ": \"" << name << "\" has no size";
+                ++sized;
+                if (!drawnAtSize.count(file) || node["adapt"] == Json::Value(false)) continue;
+                ImageData picture;
+                ASSERT_TRUE(image::decodeFile(resolved(node[key].asString()), picture)) << node[key].asString();
+                EXPECT_EQ(picture.width, node["size"][0].asInt()) << file << ": \"" << name << "\"";
+                EXPECT_EQ(picture.height, node["size"][1].asInt()) << file << ": \"" << name << "\"";
+            }
+            for (const Json::Value& child : node["children"]) walk(child);
+        };
+        walk(doc["root"]);
+    }
+    EXPECT_GT(sized, 100);
+}
+
+// The texts of the new screens fit their boxes and the button titles their buttons.
+TEST_F(ContentTest, ClassroomTextsFitTheirBoxes)
+{
+    for (const char* file :
+         {"GradeScene.csb", "LectureDemo.csb", "SignScene.csb", "GroupScene.csb", "MainScene.csb", "TabLayer.csb"}) {
+        Loaded layout(file);
+        ASSERT_NE(layout.root, nullptr) << file;
+        for (Node* n : allNodes(layout.root)) {
+            if (auto* text = dynamic_cast<ui::Text*>(n)) {
+                Label* label = text->getVirtualRenderer();
+                ASSERT_NE(label, nullptr);
+                EXPECT_TRUE(inside(label->getTextRect(), Rect(Vec2::ZERO, text->getContentSize())))
+                    << file << ": \"" << text->getName() << "\"";
+                EXPECT_TRUE(exists(text->getFontName())) << file << ": " << text->getName();
+            }
+            if (auto* button = dynamic_cast<ui::Button*>(n)) {
+                if (button->getTitleText().empty()) continue;
+                const Size title = button->getTitleRenderer()->getTextSize();
+                EXPECT_LE(title.width, button->getContentSize().width - 32.f) << file << ": " << button->getName();
+                EXPECT_LE(title.height, button->getContentSize().height - 20.f) << file << ": " << button->getName();
+            }
+        }
+    }
+}
+
+// ---- the demo class and grade 1's lectures -------------------------------------------
+
+// The roster: 24 pupils with distinct names of at most 7 letters that fit under
+// their icons, a sex of 1 or 2 and a head picture of 96 x 96; no two pictures alike.
+TEST_F(ContentTest, TheDemoClassHasTwentyFourPupilsWithTheirOwnPictures)
+{
+    const std::vector<std::string> expected = {"Ava",   "Ben",   "Chloe", "Diego", "Emma",  "Farah",
+                                               "Gabe",  "Hana",  "Isaac", "Jade",  "Kofi",  "Lina",
+                                               "Mateo", "Nora",  "Oscar", "Priya", "Quinn", "Rosa",
+                                               "Sami",  "Tess",  "Usha",  "Victor", "Wen",  "Yusuf"};
+    const ValueVector students = listAt(plist("Student.plist"), "Students");
+    ASSERT_EQ(students.size(), expected.size());
+    Loaded sign("SignScene.csb");
+    auto* nameText = dynamic_cast<ui::Text*>(cbtest::findNode(sign.get("IconFrame1"), "NameText"));
+    ASSERT_NE(nameText, nullptr);
+    Node* head = createHeadIcon1(StudentRecord());
+    ASSERT_NE(head, nullptr);
+    auto* headName = seek<ui::Text>(head, "NameText");
+    ASSERT_NE(headName, nullptr);
+    std::vector<std::string> pictures;
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(students[i].getType(), Value::Type::MAP);
+        const ValueMap& pupil = students[i].asValueMap();
+        const std::string name = textAt(pupil, "Name");
+        EXPECT_EQ(name, expected[i]);
+        EXPECT_LE(name.size(), 7u);
+        const int sex = numberAt(pupil, "Sex");
+        EXPECT_TRUE(sex == 1 || sex == 2) << sex;
+        char picture[40];
+        std::snprintf(picture, sizeof picture, "HeadImage/Head%02zu.png", i + 1);
+        EXPECT_EQ(textAt(pupil, "HeadImage"), picture);
+        ImageData image;
+        ASSERT_TRUE(image::decodeFile(resolved(picture), image)) << picture;
+        EXPECT_EQ(image.width, 96);
+        EXPECT_EQ(image.height, 96);
+        pictures.push_back(resolved(picture));
+        for (ui::Text* text : {nameText, headName}) {
+            text->setString(name);
+            Label* label = text->getVirtualRenderer();
+            EXPECT_TRUE(inside(label->getTextRect(), Rect(Vec2::ZERO, text->getContentSize()))) << name;
+        }
+    }
+    for (std::size_t a = 0; a < pictures.size(); ++a)
+        for (std::size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_GT(pictureDifference(pictures[a], pictures[b]), 12.f) << "Head" << a + 1 << " and Head" << b + 1;
+}
+
+// Grade 1 offers its nine lectures, each with a picture of 300 x 170 and a title
+// that fits its card; the other grades none yet. The first one's lesson is shipped.
+TEST_F(ContentTest, GradeOneOffersNineLecturesWithPicturesAndTitles)
+{
+    const ValueMap config = plist("DemoConfig.plist");
+    const std::vector<std::string> names = {"Showcase", "Pairs", "Sorting", "Moles", "Balloons",
+                                            "Picture",  "Board walk", "Wheel", "Gun"};
+    ASSERT_EQ(config.size(), 5u);
+    const ValueVector& grade1 = listAt(config, "1");
+    ASSERT_EQ(grade1.size(), names.size());
+    Loaded lectures("LectureDemo.csb");
+    auto* title = dynamic_cast<ui::Text*>(cbtest::findNode(lectures.get("Lecture1"), "LectureTitle"));
+    ASSERT_NE(title, nullptr);
+    for (std::size_t i = 0; i < grade1.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(grade1[i].getType(), Value::Type::MAP);
+        const ValueMap& lecture = grade1[i].asValueMap();
+        EXPECT_EQ(numberAt(lecture, "StageID"), 1);
+        EXPECT_EQ(numberAt(lecture, "LectureID"), static_cast<int>(i) + 1);
+        EXPECT_EQ(textAt(lecture, "Name"), names[i]);
+        const std::string picture = textAt(lecture, "ImageName");
+        EXPECT_EQ(picture, "Lecture/L110" + std::to_string(i + 1) + ".png");
+        ImageData image;
+        ASSERT_TRUE(image::decodeFile(resolved(picture), image)) << picture;
+        EXPECT_EQ(image.width, 300);
+        EXPECT_EQ(image.height, 170);
+        title->setString(names[i]);
+        Label* label = title->getVirtualRenderer();
+        EXPECT_TRUE(inside(label->getTextRect(), Rect(Vec2::ZERO, title->getContentSize()))) << names[i];
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(pictureDifference(resolved(picture), resolved(textAt(grade1[j].asValueMap(), "ImageName"))), 12.f) << j;
+    }
+    EXPECT_TRUE(exists("1101.plist"));
+    for (const char* grade : {"2", "3", "4", "5"}) {
+        auto it = config.find(grade);
+        ASSERT_NE(it, config.end()) << grade;
+        ASSERT_EQ(it->second.getType(), Value::Type::VECTOR) << grade;
+        EXPECT_TRUE(it->second.asValueVector().empty()) << grade;
+    }
 }
 
 } // namespace

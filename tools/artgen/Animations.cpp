@@ -309,36 +309,38 @@ Canvas ball(int i, int n)
 
 // ---- roll call -------------------------------------------------------------------------
 
-// A balloon that floats up and down on a wavy string.
+// A small balloon of 130 x 210 that floats up and down on a wavy string, clear of
+// the roll call's lists.
 Canvas balloon(int i, int n)
 {
-    Canvas c(220, 300);
-    const Place p{{110.f, 108.f + 10.f * wave(i, n)}, 1.f, 5.f * wave(i, n, 1.2f)};
-    const Vec knot = placePoint({0.f, 80.f}, p);
+    Canvas c(130, 210);
+    const Place p{{65.f, 66.f + 7.f * wave(i, n)}, 1.f, 5.f * wave(i, n, 1.2f)};
+    const Vec knot = placePoint({0.f, 56.f}, p);
     std::vector<Vec> string;
     for (float t = 0.f; t <= 1.001f; t += 0.05f)
-        string.push_back({knot.x + 8.f * std::sin(t * 6.f + 2.f * kPi * i / n) * t, knot.y + t * (286.f - knot.y)});
-    c.fill(polyline(string, 2.5f), hex("9aa7b4"));
-    const Shape body = placed(ellipse({0.f, 0.f}, 62.f, 76.f), p);
-    c.shadow(body, {0.f, 4.f}, 6.f, shadow());
-    c.fill(placed(polygon({{-9.f, 84.f}, {9.f, 84.f}, {0.f, 72.f}}), p), hex("e25d5d"));
-    c.fill(body, radial(hex("ff9d9d"), hex("e25d5d"), placePoint({-20.f, -30.f}, p), 100.f));
-    c.fill(placed(ellipse({-24.f, -34.f}, 10.f, 18.f), p), hex("ffffff"), 0.5f);
+        string.push_back({knot.x + 6.f * std::sin(t * 6.f + 2.f * kPi * i / n) * t, knot.y + t * (204.f - knot.y)});
+    c.fill(polyline(string, 2.f), hex("9aa7b4"));
+    const Shape body = placed(ellipse({0.f, 0.f}, 42.f, 52.f), p);
+    c.shadow(body, {0.f, 3.f}, 5.f, shadow());
+    c.fill(placed(polygon({{-7.f, 60.f}, {7.f, 60.f}, {0.f, 50.f}}), p), hex("e25d5d"));
+    c.fill(body, radial(hex("ff9d9d"), hex("e25d5d"), placePoint({-14.f, -20.f}, p), 70.f));
+    c.fill(placed(ellipse({-16.f, -23.f}, 7.f, 13.f), p), hex("ffffff"), 0.5f);
     return c;
 }
 
-// Two bands of waves rolling by; the ends fade out.
+// Two bands of waves rolling by; the ends and the bottom fade out, so the band
+// lies on the sea without an edge.
 void waves(Canvas& c, int i, int n, float top, float amplitude, float wavelength, Color back, Color front)
 {
-    const float w = static_cast<float>(c.width());
+    const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
     auto band = [=](float y0, float shift) {
         return Shape([=](Vec q) {
             return y0 + amplitude * std::sin(2.f * kPi * (q.x / wavelength) + shift + 2.f * kPi * i / n) - q.y;
         });
     };
-    auto edges = [w](Color colour) {
+    auto edges = [w, h](Color colour) {
         return Paint([=](Vec q) {
-            const float a = clamp01(q.x / 40.f) * clamp01((w - q.x) / 40.f);
+            const float a = clamp01(q.x / 40.f) * clamp01((w - q.x) / 40.f) * clamp01((h - q.y) / 24.f);
             return withAlpha(colour, colour.a * a);
         });
     };
@@ -346,34 +348,75 @@ void waves(Canvas& c, int i, int n, float top, float amplitude, float wavelength
     c.fill(band(top + 18.f, 2.f), edges(front));
 }
 
-// A sailing boat that comes in from the left and stops in the middle.
-Canvas sail(int i, int n)
+} // namespace
+
+// The mast and sail of the roll call's ship, 300 x 200, the mast's foot at the
+// bottom middle (on the ship's deck). Frame 0 is the sail furled on its boom
+// (ui/Classroom/Sail.png); then it rises and fills with wind, the pennant at the
+// top flying out.
+Canvas sailFrame(int i, int n)
 {
-    Canvas c(320, 220);
-    const float t = easeOut(static_cast<float>(i) / (n - 1));
-    const float rest = 1.f - static_cast<float>(i) / (n - 1);
-    const Place p{{lerp(90.f, 160.f, t), 150.f + 3.f * wave(i, 4) * rest}, 1.f, 4.f * wave(i, 4) * rest};
-    c.fill(placed(segment({0.f, 0.f}, {0.f, -118.f}, 5.f), p), hex("8d5a3b"));
-    const Shape mainsail = placed(polygon({{6.f, -110.f}, {6.f, -14.f}, {70.f, -14.f}}), p);
-    c.fill(mainsail, paper());
-    c.stroke(grow(mainsail, -1.f), hex("d5dde6"), 2.f);
-    c.fill(placed(polygon({{-6.f, -96.f}, {-6.f, -14.f}, {-54.f, -14.f}}), p), honey());
-    c.fill(placed(polygon({{2.f, -118.f}, {2.f, -104.f}, {24.f, -111.f}}), p), berry());
-    const Shape hull = placed(grow(polygon({{-74.f, -6.f}, {78.f, -6.f}, {56.f, 26.f}, {-54.f, 26.f}}), 3.f), p);
-    c.shadow(hull, {0.f, 3.f}, 4.f, shadow());
-    c.fill(hull, vertical(hex("f58b8b"), hex("c94f4f"), p.at.y - 8.f, p.at.y + 28.f));
-    c.fill(placed(segment({-66.f, 4.f}, {70.f, 4.f}, 4.f), p), hex("ffffff"), 0.7f);
-    waves(c, i, n, 176.f, 5.f, 80.f, hex("8fc9ee", 0.8f), hex("5aa9e6", 0.9f));
+    Canvas c(300, 200);
+    const float t = n > 1 ? static_cast<float>(i) / (n - 1) : 1.f;
+    const float up = easeOut(t);
+    const float mastX = 150.f, foot = 200.f, top = 18.f, boom = 172.f;
+    // The pennant at the masthead, waving more as the wind fills the sail.
+    std::vector<Vec> pennant;
+    const float length = lerp(16.f, 40.f, up);
+    for (float k = 0.f; k <= 1.001f; k += 0.1f)
+        pennant.push_back({mastX + 4.f + length * k, top + 4.f + 3.f * std::sin(k * 5.f + i * 1.3f) * k});
+    c.fill(polyline(pennant, lerp(7.f, 9.f, up)), berry());
+    // The mast and the boom.
+    c.fill(segment({mastX, foot}, {mastX, top}, 8.f), hex("8d5a3b"));
+    c.fill(segment({mastX, boom}, {mastX + 128.f, boom}, 6.f), hex("8d5a3b"));
+    c.fill(circle({mastX, top - 2.f}, 5.f), honey());
+    if (t <= 0.f) {
+        // Furled: a roll of canvas along the boom with three ties.
+        const Shape roll = roundRect({mastX + 66.f, boom - 8.f}, 60.f, 9.f, 9.f);
+        c.fill(roll, vertical(paper(), hex("e6dcc8"), boom - 17.f, boom + 1.f));
+        c.stroke(grow(roll, -0.75f), hex("c9bda4"), 1.5f);
+        for (float x : {mastX + 26.f, mastX + 66.f, mastX + 106.f})
+            c.fill(roundRect({x, boom - 8.f}, 2.5f, 10.f, 1.f), berry());
+        return c;
+    }
+    // The mainsail from the boom up the mast, its free edge bellying out; and the
+    // jib on the other side.
+    const float head = lerp(boom - 20.f, top + 8.f, up);
+    const float belly = 22.f * up;
+    std::vector<Vec> main{{mastX + 6.f, boom - 4.f}, {mastX + 6.f, head}};
+    for (float k = 0.f; k <= 1.001f; k += 0.1f) {
+        const Vec a{mastX + 6.f, head}, b{mastX + 124.f, boom - 4.f};
+        main.push_back({a.x + (b.x - a.x) * k + belly * std::sin(kPi * k) * 0.6f, a.y + (b.y - a.y) * k - belly * std::sin(kPi * k) * 0.3f});
+    }
+    const Shape sail = polygon(main);
+    c.shadow(sail, {2.f, 3.f}, 4.f, hex("1b2a3a", 0.18f));
+    c.fill(sail, vertical(hex("ffffff"), hex("f1ece2"), head, boom));
+    c.stroke(grow(sail, -1.f), hex("d5dde6"), 2.f);
+    // A stripe across the sail.
+    c.fill(intersect(sail, [=](Vec q) { return std::fabs(q.y - (head + (boom - head) * 0.55f)) - 7.f; }), sky(), 0.85f);
+    const float jibHead = lerp(boom - 12.f, top + 30.f, up);
+    const Shape jib = polygon({{mastX - 6.f, jibHead}, {mastX - 6.f, boom - 4.f},
+                               {mastX - 6.f - lerp(20.f, 96.f, up), boom - 4.f}});
+    c.fill(jib, honey());
+    c.stroke(grow(jib, -1.f), shade(honey(), -0.15f), 2.f);
     return c;
 }
 
-// Sea waves rolling by.
-Canvas seaWave(int i, int n)
+// The waves along the ship's waterline, 640 x 80; frame 0 is ui/Classroom/Wave.png.
+Canvas seaWaveFrame(int i, int n)
 {
-    Canvas c(320, 160);
-    waves(c, i, n, 70.f, 10.f, 160.f, hex("8fc9ee", 0.85f), hex("4a9be8", 0.9f));
+    Canvas c(640, 80);
+    waves(c, i, n, 30.f, 7.f, 128.f, hex("8fc9ee", 0.9f), hex("4a9be8", 0.95f));
+    // Foam on the crests of the front band.
+    for (int k = 0; k < 10; ++k) {
+        const float x = std::fmod(k * 64.f + 24.f + 128.f * i / n, 640.f);
+        const float y = 48.f + 7.f * std::sin(2.f * kPi * (x / 128.f) + 2.f + 2.f * kPi * i / n);
+        c.fill(ellipse({x, y + 2.f}, 10.f, 2.5f), hex("ffffff"), 0.55f * clamp01(x / 40.f) * clamp01((640.f - x) / 40.f));
+    }
     return c;
 }
+
+namespace {
 
 struct Animation {
     const char* name;
@@ -401,8 +444,8 @@ void drawAnimations(Output& out)
         {"GradeAni1", 6, pencil},
         {"GradeAni2", 6, ball},
         {"Balloon", 8, balloon},
-        {"Sail", 8, sail},
-        {"SeaWave2", 8, seaWave},
+        {"Sail", 8, sailFrame},
+        {"SeaWave2", 8, seaWaveFrame},
     };
     for (const Animation& a : animations) {
         for (int i = 0; i < a.frames; ++i) {

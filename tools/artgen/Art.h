@@ -2,6 +2,7 @@
 // groups of pictures the generator writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,25 @@ void badge(Canvas& c, Vec centre, float r, Color base);
 Shape tick(float size, float progress = 1.f);
 // A soft four-pointed sparkle.
 Shape sparkle(Vec centre, float size, float rotation = 0.f);
+// A white cloud of four puffs around `at`, `s` times its size of about 150 x 80.
+void cloud(Canvas& c, Vec at, float s, float opacity);
+
+// A button picture: a rounded body resting on a darker lip. Pressed, the body sinks
+// onto the lip; disabled, it is flat and grey. The title comes from the layout,
+// centred on the picture.
+struct ButtonLook {
+    Color base;
+    Color lip;
+    bool gloss;
+};
+enum class ButtonState { Normal, Pressed, Disabled };
+Canvas button(ButtonLook look, ButtonState state, int width = 240, int height = 84);
+// A pill button of the given size with a white icon (drawn around the point it is
+// given) on the left and a label, or a label over a smaller second line.
+Canvas pill(int w, int h, Color base, bool pressed, const std::function<Shape(Vec)>& icon, const std::string& label,
+            const std::string& second = "");
+// The power sign (end the program) around the point.
+Shape powerIcon(Vec o);
 
 // The picture groups.
 void drawInterface(Output& out);   // message box, buttons, loading screen
@@ -63,6 +83,12 @@ void drawAnimations(Output& out);  // every frame animation under anim/
 void drawLoginScreens(Output& out); // login screen, keyboard, video controls and background
 void drawLessonScreens(Output& out); // function buttons, page frame, section bar, pop-ups
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
+void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
+// Frame i of n of the roll call's "Sail" (the mast and sail, 300 x 200; frame 0
+// furled) and "SeaWave2" (640 x 80): the first frames are also the still pictures
+// the roll call shows before they play.
+Canvas sailFrame(int i, int n);
+Canvas seaWaveFrame(int i, int n);
 // The pictures of the login movie, "frame001.png" ... in the output folder.
 void drawLoginMovie(Output& out, int frames);
 // The pictures of a demo lecture movie ("1101R", "1101F", "1101S"), "frame001.png"

@@ -12,25 +12,16 @@ using namespace palette;
 
 // ---- buttons -----------------------------------------------------------------------
 
-struct ButtonLook {
-    Color base;
-    Color lip;
-    bool gloss;
-};
+} // namespace
 
-enum class ButtonState { Normal, Pressed, Disabled };
-
-// A button of 240 x 84: a rounded body resting on a darker lip. Pressed, the body
-// sinks onto the lip; disabled, it is flat and grey. The title comes from the
-// layout, centred on the image.
-Canvas button(ButtonLook look, ButtonState state)
+// 240 x 84 by default: the body 224 x 62 with its lip 7 px below.
+Canvas button(ButtonLook look, ButtonState state, int w, int h)
 {
-    const int w = 240, h = 84;
     Canvas c(w, h);
-    const float halfW = 112.f, halfH = 31.f, radius = 28.f;
+    const float halfW = w * 0.5f - 8.f, halfH = (h - 22) * 0.5f, radius = halfH - 3.f;
     const float sink = state == ButtonState::Pressed ? 5.f : 0.f;
     const float lipDepth = state == ButtonState::Pressed ? 2.f : 7.f;
-    const Vec centre{w * 0.5f, 37.f + sink};
+    const Vec centre{w * 0.5f, h * 0.5f - 5.f + sink};
     const Shape body = roundRect(centre, halfW, halfH, radius);
     const Shape lip = roundRect({centre.x, centre.y + lipDepth}, halfW, halfH, radius);
 
@@ -49,6 +40,8 @@ Canvas button(ButtonLook look, ButtonState state)
     c.stroke(grow(body, -1.f), shade(base, -0.12f), 2.f, 0.5f);
     return c;
 }
+
+namespace {
 
 void drawButtons(Output& out)
 {
@@ -92,15 +85,6 @@ void drawTipsBox(Output& out)
 }
 
 // ---- loading screen ----------------------------------------------------------------
-
-void cloud(Canvas& c, Vec at, float s, float opacity)
-{
-    Shape shape = roundRect({at.x, at.y + 10.f * s}, 70.f * s, 18.f * s, 18.f * s);
-    shape = unite(shape, circle({at.x - 30.f * s, at.y}, 26.f * s));
-    shape = unite(shape, circle({at.x + 10.f * s, at.y - 12.f * s}, 34.f * s));
-    shape = unite(shape, circle({at.x + 44.f * s, at.y + 4.f * s}, 22.f * s));
-    c.fill(shape, hex("ffffff"), opacity);
-}
 
 // 1280 x 720: a calm sky over green hills.
 void drawLoadingBackground(Output& out)

@@ -110,15 +110,16 @@ Canvas voiceButton(bool pressed)
     return c;
 }
 
-// 1280 x 650, the design area below the section bar: a cream desk with a white
-// strip for the question at the top (the stem at design y 610), a squared
-// exercise-book board over the page area (design x 40-1240, y 92-558) and a warm ledge under
-// the function buttons (design y 0-90).
+// 1280 x 558, the page area from the ledge (design y 92) up to the section bar
+// (650): a cream desk with a white strip for the question at the top (the stem at
+// design y 606) and a squared exercise-book board over the page area (design x
+// 40-1240, y 92-558). The lesson hub draws the ledge under it, where the function
+// buttons and the hub's own buttons lie.
 void drawPageBackground(Output& out)
 {
-    const float h = 650.f;
-    auto y = [h](float design) { return h - design; };
-    Canvas c(1280, 650);
+    const float top = 650.f, h = 558.f;
+    auto y = [top](float design) { return top - design; };
+    Canvas c(1280, 558);
     c.fill(everywhere(), vertical(hex("fdf6e9"), hex("f7ead2"), 0.f, h));
 
     // The board with a light squared grid and a red margin line, like a maths
@@ -140,11 +141,6 @@ void drawPageBackground(Output& out)
     c.shadow(strip, {0.f, 4.f}, 8.f, hex("1b2a3a", 0.16f));
     c.fill(strip, vertical(hex("ffffff"), hex("fffaf0"), y(644.f), y(568.f)));
     c.stroke(grow(strip, -2.f), honey(), 4.f);
-
-    // The ledge.
-    const Shape ledge = roundRect({640.f, y(36.f)}, 660.f, 56.f, 22.f);
-    c.fill(ledge, vertical(hex("f8dfae"), hex("efcd8c"), y(92.f), h));
-    c.fill(segment({0.f, y(90.f)}, {1280.f, y(90.f)}, 3.f), hex("ffffff"), 0.7f);
     out.save(c, "ui/Lesson/PageBg.png");
 }
 
@@ -236,15 +232,6 @@ void drawSectionBar(Output& out)
 
 // ---- pop-ups -------------------------------------------------------------------------------
 
-void softCloud(Canvas& c, Vec at, float s, float opacity)
-{
-    Shape shape = roundRect({at.x, at.y + 10.f * s}, 70.f * s, 18.f * s, 18.f * s);
-    shape = unite(shape, circle({at.x - 30.f * s, at.y}, 26.f * s));
-    shape = unite(shape, circle({at.x + 10.f * s, at.y - 12.f * s}, 34.f * s));
-    shape = unite(shape, circle({at.x + 44.f * s, at.y + 4.f * s}, 22.f * s));
-    c.fill(shape, hex("ffffff"), opacity);
-}
-
 // A round white plate under a pop-up's animation (the animations are 260 x 260).
 void plate(Canvas& c, Vec centre, Color rim)
 {
@@ -261,8 +248,8 @@ void drawBreakBackground(Output& out)
     c.fill(everywhere(), vertical(hex("b9dcec"), hex("e8f4ef"), 0.f, 600.f));
     c.fill(circle({1040.f, 210.f}, 110.f), radial(hex("ffffff", 0.6f), hex("ffffff", 0.f), {1040.f, 210.f}, 110.f));
     c.fill(circle({1040.f, 210.f}, 46.f), hex("fff6d6"));
-    softCloud(c, {200.f, 150.f}, 1.2f, 0.8f);
-    softCloud(c, {880.f, 250.f}, 0.8f, 0.6f);
+    cloud(c, {200.f, 150.f}, 1.2f, 0.8f);
+    cloud(c, {880.f, 250.f}, 0.8f, 0.6f);
     c.fill(ellipse({260.f, 820.f}, 640.f, 250.f), hex("cfe8d6"));
     c.fill(ellipse({1040.f, 840.f}, 600.f, 250.f), hex("c2e2cc"));
     plate(c, {640.f, 340.f}, hex("8fd3cc"));
@@ -334,9 +321,34 @@ Shape padlock(Vec o, bool open)
     return subtract(unite(unite(body, shackle), shackleSides), circle({o.x, o.y + 6.f}, 2.6f));
 }
 
-// A pill button of the given size with a white icon on the left and a label.
+// A door with an arrow going out of it (back to the login screen).
+Shape doorIcon(Vec o)
+{
+    const Shape frame =
+        subtract(roundRect({o.x - 5.f, o.y}, 10.f, 14.f, 2.f), roundRect({o.x - 5.f, o.y}, 6.5f, 10.5f, 1.f));
+    const Shape arrow = unite(segment({o.x - 2.f, o.y}, {o.x + 12.f, o.y}, 4.f),
+                              grow(polygon({{o.x + 9.f, o.y - 7.f}, {o.x + 17.f, o.y}, {o.x + 9.f, o.y + 7.f}}), 1.f));
+    return unite(frame, arrow);
+}
+
+void drawPopupButtons(Output& out)
+{
+    const auto lockOpen = [](Vec o) { return padlock(o, true); };
+    const auto lockClosed = [](Vec o) { return padlock(o, false); };
+    for (bool pressed : {false, true}) {
+        const std::string down = pressed ? "Down" : "";
+        out.save(pill(240, 68, hex("6e8399"), pressed, lockOpen, "Lock screen"), "ui/Lesson/LockBtn" + down + ".png");
+        out.save(pill(260, 76, hex("e07a5f"), pressed, lockClosed, "Locked", "tap to unlock"),
+                 "ui/Lesson/UnlockBtn" + down + ".png");
+        out.save(pill(170, 60, sky(), pressed, doorIcon, "Log out"), "ui/Lesson/LogoutBtn" + down + ".png");
+        out.save(pill(150, 60, berry(), pressed, powerIcon, "Exit"), "ui/Lesson/ExitBtn" + down + ".png");
+    }
+}
+
+} // namespace
+
 Canvas pill(int w, int h, Color base, bool pressed, const std::function<Shape(Vec)>& icon, const std::string& label,
-            const std::string& second = "")
+            const std::string& second)
 {
     Canvas c(w, h);
     const float sink = pressed ? 2.f : 0.f;
@@ -365,37 +377,10 @@ Canvas pill(int w, int h, Color base, bool pressed, const std::function<Shape(Ve
     return c;
 }
 
-// A door with an arrow going out of it (back to the login screen).
-Shape doorIcon(Vec o)
-{
-    const Shape frame =
-        subtract(roundRect({o.x - 5.f, o.y}, 10.f, 14.f, 2.f), roundRect({o.x - 5.f, o.y}, 6.5f, 10.5f, 1.f));
-    const Shape arrow = unite(segment({o.x - 2.f, o.y}, {o.x + 12.f, o.y}, 4.f),
-                              grow(polygon({{o.x + 9.f, o.y - 7.f}, {o.x + 17.f, o.y}, {o.x + 9.f, o.y + 7.f}}), 1.f));
-    return unite(frame, arrow);
-}
-
-// The power sign (end the program).
 Shape powerIcon(Vec o)
 {
     return unite(arc({o.x, o.y + 1.f}, 12.f, 35.f, 325.f, 4.f), segment({o.x, o.y - 14.f}, {o.x, o.y - 2.f}, 4.f));
 }
-
-void drawPopupButtons(Output& out)
-{
-    const auto lockOpen = [](Vec o) { return padlock(o, true); };
-    const auto lockClosed = [](Vec o) { return padlock(o, false); };
-    for (bool pressed : {false, true}) {
-        const std::string down = pressed ? "Down" : "";
-        out.save(pill(240, 68, hex("6e8399"), pressed, lockOpen, "Lock screen"), "ui/Lesson/LockBtn" + down + ".png");
-        out.save(pill(260, 76, hex("e07a5f"), pressed, lockClosed, "Locked", "tap to unlock"),
-                 "ui/Lesson/UnlockBtn" + down + ".png");
-        out.save(pill(170, 60, sky(), pressed, doorIcon, "Log out"), "ui/Lesson/LogoutBtn" + down + ".png");
-        out.save(pill(150, 60, berry(), pressed, powerIcon, "Exit"), "ui/Lesson/ExitBtn" + down + ".png");
-    }
-}
-
-} // namespace
 
 void drawLessonScreens(Output& out)
 {

@@ -14,15 +14,6 @@ using namespace palette;
 
 
 
-void puffyCloud(Canvas& c, Vec at, float s, float opacity)
-{
-    Shape shape = roundRect({at.x, at.y + 10.f * s}, 70.f * s, 18.f * s, 18.f * s);
-    shape = unite(shape, circle({at.x - 30.f * s, at.y}, 26.f * s));
-    shape = unite(shape, circle({at.x + 10.f * s, at.y - 12.f * s}, 34.f * s));
-    shape = unite(shape, circle({at.x + 44.f * s, at.y + 4.f * s}, 22.f * s));
-    c.fill(shape, hex("ffffff"), opacity);
-}
-
 // An open book of the given half width around the centre (its spine).
 void book(Canvas& c, Vec centre, float s, Color cover)
 {
@@ -54,9 +45,9 @@ void drawLoginBackground(Output& out)
     c.fill(everywhere(), vertical(hex("9fd3f7"), hex("e6f5ff"), 0.f, 520.f));
     c.fill(circle({150.f, 110.f}, 130.f), radial(hex("fff4c4", 0.75f), hex("fff4c4", 0.f), {150.f, 110.f}, 130.f));
     c.fill(circle({150.f, 110.f}, 56.f), hex("ffe58a"));
-    puffyCloud(c, {1040.f, 120.f}, 1.3f, 0.95f);
-    puffyCloud(c, {380.f, 70.f}, 0.7f, 0.8f);
-    puffyCloud(c, {1180.f, 300.f}, 0.8f, 0.85f);
+    cloud(c, {1040.f, 120.f}, 1.3f, 0.95f);
+    cloud(c, {380.f, 70.f}, 0.7f, 0.8f);
+    cloud(c, {1180.f, 300.f}, 0.8f, 0.85f);
     c.fill(ellipse({260.f, 780.f}, 640.f, 250.f), hex("cdebc2"));
     c.fill(ellipse({1060.f, 800.f}, 580.f, 240.f), hex("bfe5b0"));
     c.fill(ellipse({640.f, 880.f}, 920.f, 240.f), hex("a6da98"));

@@ -80,6 +80,15 @@ Shape sparkle(Vec centre, float size, float rotation)
     return star(centre, size, size * 0.32f, 4, rotation);
 }
 
+void cloud(Canvas& c, Vec at, float s, float opacity)
+{
+    Shape shape = roundRect({at.x, at.y + 10.f * s}, 70.f * s, 18.f * s, 18.f * s);
+    shape = unite(shape, circle({at.x - 30.f * s, at.y}, 26.f * s));
+    shape = unite(shape, circle({at.x + 10.f * s, at.y - 12.f * s}, 34.f * s));
+    shape = unite(shape, circle({at.x + 44.f * s, at.y + 4.f * s}, 22.f * s));
+    c.fill(shape, hex("ffffff"), opacity);
+}
+
 } // namespace artgen
 
 int main(int argc, char** argv)
@@ -134,6 +143,7 @@ int main(int argc, char** argv)
         artgen::drawLoginScreens(output);
         artgen::drawLessonScreens(output);
         artgen::drawDemoLecture(output);
+        artgen::drawClassroomScreens(output);
     }
     artgen::closeFonts();
     std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());
