@@ -533,30 +533,38 @@ TEST_F(ContentTest, VideoPicturesAndTheLoginMovieAreInPlace)
 }
 
 // Every file a layout names (images and fonts), found through the search paths.
-TEST_F(ContentTest, EveryFileALayoutNamesExists)
+// Every node of every shipped layout file as the file writes it, depth first.
+void forEachLayoutNode(const std::function<void(const std::string& file, const Json::Value& node)>& visit)
 {
-    const std::set<std::string> fileKeys = {"image", "normal",      "pressed",      "disabled", "bgImage",   "bar",
-                                            "progress", "ball", "ballPressed", "ballDisabled", "font", "titleFont"};
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     builder["allowTrailingCommas"] = true;
-    int named = 0;
     for (const std::string& file : filesIn("csb", ".csb")) {
         std::ifstream in(kRes + "csb/" + file, std::ios::binary);
         Json::Value doc;
         std::string errors;
         ASSERT_TRUE(Json::parseFromStream(builder, in, &doc, &errors)) << file << ": " << errors;
         std::function<void(const Json::Value&)> walk = [&](const Json::Value& node) {
-            for (const std::string& key : node.getMemberNames()) {
-                if (fileKeys.count(key) && node[key].isString() && !node[key].asString().empty()) {
-                    ++named;
-                    EXPECT_TRUE(exists(node[key].asString())) << file << ": " << key << " " << node[key].asString();
-                }
-            }
+            visit(file, node);
             for (const Json::Value& child : node["children"]) walk(child);
         };
         walk(doc["root"]);
     }
+}
+
+TEST_F(ContentTest, EveryFileALayoutNamesExists)
+{
+    const std::set<std::string> fileKeys = {"image", "normal",      "pressed",      "disabled", "bgImage",   "bar",
+                                            "progress", "ball", "ballPressed", "ballDisabled", "font", "titleFont"};
+    int named = 0;
+    forEachLayoutNode([&](const std::string& file, const Json::Value& node) {
+        for (const std::string& key : node.getMemberNames()) {
+            if (fileKeys.count(key) && node[key].isString() && !node[key].asString().empty()) {
+                ++named;
+                EXPECT_TRUE(exists(node[key].asString())) << file << ": " << key << " " << node[key].asString();
+            }
+        }
+    });
     EXPECT_GT(named, 10);
 }
 
@@ -1617,6 +1625,17 @@ TEST_F(ContentTest, GroupPanelsHoldEverySeatInsideItsGroupsArea)
     }
     for (const char* text : {"PageText11", "PageText12"})
         EXPECT_FALSE(listPanel->getChildByName(text)) << text << " must stay when the list is hidden";
+    // The page arrows lie over the strip's ends, clear of the icons and of the
+    // words that stand in the list's place.
+    for (const char* arrow : {"PageUpBtn", "PageDownBtn"}) {
+        const Rect box = cbtest::worldBox(grouping.get(arrow));
+        EXPECT_TRUE(inside(box, list)) << arrow;
+        for (const Rect& icon : places) EXPECT_FALSE(overlap(box, icon)) << arrow;
+        for (Node* n : allNodes(grouping.get("ListNonePanel"))) {
+            if (!dynamic_cast<ui::Text*>(n)) continue;
+            EXPECT_FALSE(overlap(box, cbtest::worldBox(n))) << arrow;
+        }
+    }
 
     const struct {
         int count, quota;
@@ -1809,31 +1828,20 @@ TEST_F(ContentTest, EveryPictureHasItsSizeInTheLayout)
     const std::set<std::string> pictureKeys = {"image", "normal", "bgImage"};
     const std::set<std::string> drawnAtSize = {"GradeScene.csb", "LectureDemo.csb", "SignScene.csb",
                                                "GroupScene.csb", "MainScene.csb",   "TabLayer.csb"};
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["allowTrailingCommas"] = true;
     int sized = 0;
-    for (const std::string& file : filesIn("csb", ".csb")) {
-        std::ifstream in(kRes + "csb/" + file, std::ios::binary);
-        Json::Value doc;
-        std::string errors;
-        ASSERT_TRUE(Json::parseFromStream(builder, in, &doc, &errors)) << file << ": " << errors;
-        std::function<void(const Json::Value&)> walk = [&](const Json::Value& node) {
-            for (const std::string& key : node.getMemberNames()) {
-                if (!pictureKeys.count(key)) continue;
-                const std::string name = node["name"].asString();
-                ASSERT_TRUE(node["size"].isArray()) << file << ": \"" << name << "\" has no size";
-                ++sized;
-                if (!drawnAtSize.count(file) || node["adapt"] == Json::Value(false)) continue;
-                ImageData picture;
-                ASSERT_TRUE(image::decodeFile(resolved(node[key].asString()), picture)) << node[key].asString();
-                EXPECT_EQ(picture.width, node["size"][0].asInt()) << file << ": \"" << name << "\"";
-                EXPECT_EQ(picture.height, node["size"][1].asInt()) << file << ": \"" << name << "\"";
-            }
-            for (const Json::Value& child : node["children"]) walk(child);
-        };
-        walk(doc["root"]);
-    }
+    forEachLayoutNode([&](const std::string& file, const Json::Value& node) {
+        for (const std::string& key : node.getMemberNames()) {
+            if (!pictureKeys.count(key)) continue;
+            const std::string name = node["name"].asString();
+            ASSERT_TRUE(node["size"].isArray()) << file << ": \"" << name << "\" has no size";
+            ++sized;
+            if (!drawnAtSize.count(file) || node["adapt"] == Json::Value(false)) continue;
+            ImageData picture;
+            ASSERT_TRUE(image::decodeFile(resolved(node[key].asString()), picture)) << node[key].asString();
+            EXPECT_EQ(picture.width, node["size"][0].asInt()) << file << ": \"" << name << "\"";
+            EXPECT_EQ(picture.height, node["size"][1].asInt()) << file << ": \"" << name << "\"";
+        }
+    });
     EXPECT_GT(sized, 100);
 }
 

@@ -673,7 +673,8 @@ Canvas countButton(bool selected)
 }
 
 // 720 x 140: the strip of the ungrouped list, and in its place, once everybody
-// has a group, a green strip with a tick (the text comes from the layout).
+// has a group, a green strip with a tick (the text comes from the layout). The
+// page arrows lie over both strips' ends.
 void drawListStrips(Output& out)
 {
     Canvas strip(720, 140);
@@ -686,8 +687,9 @@ void drawListStrips(Output& out)
     none.shadow(panel, {0.f, 4.f}, 7.f, shadow());
     none.fill(panel, vertical(hex("effaf0"), hex("dcf3df"), 5.f, 135.f));
     none.stroke(grow(panel, -2.5f), leaf(), 5.f);
-    badge(none, {70.f, 68.f}, 30.f, leaf());
-    none.fill(placed(tick(30.f), {{70.f, 69.f}}), white());
+    // The tick keeps clear of the page arrow at the strip's left end.
+    badge(none, {150.f, 68.f}, 30.f, leaf());
+    none.fill(placed(tick(30.f), {{150.f, 69.f}}), white());
     out.save(none, "ui/Classroom/ListNone.png");
     // The plate behind the page texts.
     Canvas plate(150, 100);
