@@ -13,6 +13,7 @@ TEST_PACKAGES=(
   xvfb x11-apps xdotool
   clang libclang-rt-14-dev
   libsndfile1-dev
+  curl unzip
 )
 
 # ensure_packages NAME...: installs what is missing with apt-get when running as

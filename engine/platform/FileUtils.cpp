@@ -437,6 +437,7 @@ void FileUtils::restoreDefaults()
     _searchPaths = std::make_shared<const PathList>(PathList{_defaultRoot});
     _writablePath.clear();
     _executableAlias = kDefaultExecutableAlias;
+    _executableFolder.clear();
 }
 
 std::string FileUtils::getDefaultResourceRootPath() const
@@ -513,11 +514,26 @@ std::string FileUtils::getExecutableAlias() const
     return _executableAlias;
 }
 
+void FileUtils::setExecutableFolder(const std::string& folder)
+{
+    const std::string absolute = folder.empty()       ? std::string()
+                                 : isAbsolute(folder) ? normalisedDirectory(folder)
+                                                      : normalisedDirectory(currentDirectory() + folder);
+    std::lock_guard<std::mutex> lock(_mutex);
+    _executableFolder = absolute;
+}
+
+std::string FileUtils::getExecutableFolder() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _executableFolder.empty() ? executableDirectory() : _executableFolder;
+}
+
 bool FileUtils::isExecutableAlias(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_executableAlias.empty()) return false;
-    const std::string& exeDir = executableDirectory();
+    const std::string& exeDir = _executableFolder.empty() ? executableDirectory() : _executableFolder;
     if (isAbsolute(name)) return withSlashes(name) == exeDir + _executableAlias;
     return name == _executableAlias && _defaultRoot == exeDir;
 }

@@ -40,6 +40,12 @@ public:
     // executable, provided that lives in the resource root.
     void setExecutableAlias(const std::string& name);
     std::string getExecutableAlias() const;
+    // The folder the alias stands in: by default the running executable's. A tool
+    // that works inside another program's folder (with that folder as its resource
+    // root) names the folder here, so the alias stands for that program. "" restores
+    // the default.
+    void setExecutableFolder(const std::string& folder);
+    std::string getExecutableFolder() const;
 
     // An absolute path is returned as it is. A relative name gives the first search
     // path holding a file of that name, else the first holding a folder of that name,
@@ -111,6 +117,7 @@ private:
     std::shared_ptr<const PathList> _searchPaths;
     std::string _writablePath;
     std::string _executableAlias;
+    std::string _executableFolder;  // "" = the running executable's
 };
 
 } // namespace cocos2d

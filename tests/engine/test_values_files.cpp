@@ -469,6 +469,32 @@ TEST_F(FileUtilsTest, ExecutableAliasResolves)
     EXPECT_TRUE(fu->isFileExist("Other.exe"));
 }
 
+TEST_F(FileUtilsTest, ExecutableAliasCanStandInAnotherProgramsFolder)
+{
+    const std::string alias = "Classbridge.exe";
+    const std::string program = root + "program/";
+    fs::create_directories(program);
+
+    // A tool working inside the program's folder: the alias stands for the program
+    // there, and only while that folder is the resource root.
+    fu->setExecutableFolder(program);
+    EXPECT_EQ(fu->getExecutableFolder(), program);
+    EXPECT_EQ(fu->fullPathForFilename(alias), "");
+    fu->setDefaultResourceRootPath(program);
+    EXPECT_EQ(fu->fullPathForFilename(alias), program + alias);
+    EXPECT_TRUE(fu->isFileExist(alias));
+    EXPECT_TRUE(fu->isFileExist(program + alias));
+    EXPECT_FALSE(fu->isFileExist(root + alias));
+
+    // "" goes back to the running executable's folder.
+    fu->setExecutableFolder("");
+    EXPECT_NE(fu->getExecutableFolder(), program);
+    EXPECT_EQ(fu->fullPathForFilename(alias), "");
+    fu->setExecutableFolder(program);
+    FileUtils::resetForTests();
+    EXPECT_NE(fu->getExecutableFolder(), program) << "reset with the other settings";
+}
+
 TEST_F(FileUtilsTest, WritablePath)
 {
     fu->setWritablePath(root + "saves");
