@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "classroom/GradeScene.h"
 #include "cocos2d.h"
 #include "video/VideoScene.h"
 
@@ -23,6 +24,7 @@ using SceneTable = std::map<std::string, SceneEntry>;
 SceneTable programScenes()
 {
     SceneTable table;
+    table["GradeScene"] = {ProcedureManager::ByReplace, [](const ProcedureRecord*) -> Node* { return GradeScene::create(); }};
     table["VideoScene"] = {ProcedureManager::ByReplaceOrPush, [](const ProcedureRecord* record) -> Node* { return VideoScene::create(record); }};
     return table;
 }

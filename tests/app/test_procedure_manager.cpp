@@ -123,12 +123,13 @@ TEST_F(SwitchFixture, ANameReachableOnlyByReplaceIsPushedAsAnEmptyScene)
 
 TEST(SceneSwitch, OnlyBuiltScreensAreReachableByName)
 {
-    // The video scene by replace and by push; grade choice is not built yet, and
-    // the login screen is started directly, never by name.
+    // The video scene by replace and by push, grade choice by replace only (a
+    // push of it gives an empty wrapper); the login screen is started directly,
+    // never by name.
     EXPECT_TRUE(ProcedureManager::isSceneRegistered("VideoScene", ProcedureManager::ByReplace));
     EXPECT_TRUE(ProcedureManager::isSceneRegistered("VideoScene", ProcedureManager::ByPush));
-    for (const char* name : {"GradeScene", "LoginScene"}) {
-        EXPECT_FALSE(ProcedureManager::isSceneRegistered(name, ProcedureManager::ByReplace)) << name;
-        EXPECT_FALSE(ProcedureManager::isSceneRegistered(name, ProcedureManager::ByPush)) << name;
-    }
+    EXPECT_TRUE(ProcedureManager::isSceneRegistered("GradeScene", ProcedureManager::ByReplace));
+    EXPECT_FALSE(ProcedureManager::isSceneRegistered("GradeScene", ProcedureManager::ByPush));
+    EXPECT_FALSE(ProcedureManager::isSceneRegistered("LoginScene", ProcedureManager::ByReplace));
+    EXPECT_FALSE(ProcedureManager::isSceneRegistered("LoginScene", ProcedureManager::ByPush));
 }

@@ -28,6 +28,7 @@
 #include "network/NetworkTesting.h"
 #include "network/TrustedCertificates.h"
 #include "render/Screenshot.h"
+#include "support/DemoCourseServer.h"
 #include "support/LocalDb.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceFakes.h"
@@ -94,24 +95,7 @@ private:
 };
 
 // The demo course server of the build on a free port, with its own state folder.
-struct DemoServer {
-    std::string state;
-    std::unique_ptr<cstest::ServerRun> run;
-
-    bool ready() const { return run && !run->base().empty(); }
-    const std::string& baseUrl() const { return run->base(); }
-    std::string caFile() const { return state + "/ca.pem"; }
-    std::string output() const { return run->output() + run->errors(); }
-    // The course-list requests it logged, in order.
-    std::vector<std::string> courseRequests() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(run->output());
-        for (std::string line; std::getline(in, line);)
-            if (line.find("/api/v1/getCourse") != std::string::npos) lines.push_back(line);
-        return lines;
-    }
-};
+using DemoServer = cbtest::DemoCourseServer;
 
 class CourseWalk : public ::testing::Test {
 protected:
@@ -166,13 +150,9 @@ protected:
     // Starts a server on the shipped demo lectures with a state folder of its own.
     DemoServer startServer(const std::string& fault = "", long long rate = 0, const std::string& stateName = "state")
     {
-        DemoServer server;
-        server.state = work.path(stateName);
-        std::vector<std::string> options = {"--demo", kRes + "Demo", "--state", server.state, "--port", "0"};
-        if (rate > 0) options.insert(options.end(), {"--rate", std::to_string(rate)});
-        if (!fault.empty()) options.insert(options.end(), {"--fault", fault});
-        server.run = std::make_unique<cstest::ServerRun>(options, work.makeDir("logs"));
-        EXPECT_TRUE(server.run->ready()) << server.output();
+        DemoServer server =
+            cbtest::startDemoCourseServer(kRes + "Demo", work.path(stateName), work.makeDir("logs"), fault, rate);
+        EXPECT_TRUE(server.ready()) << server.output();
         return server;
     }
 

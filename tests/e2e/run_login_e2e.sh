@@ -84,82 +84,15 @@ if [ "$runs" -gt 1 ]; then
 fi
 
 # ---- one run ----
-program="$(readlink -f "$1")"
-layout_check="$2"
+program_file="$(readlink -f "$1")"
+LAYOUT_CHECK="$2"
 shot_check="$3"
-stage="$(dirname "$program")"
 DEADLINE=${DEADLINE:-60}
 AFTER=${CLASSBRIDGE_E2E_AFTER:-}
-displays=${CLASSBRIDGE_E2E_DISPLAYS:-151-220}
-W=1280; H=720
-t0=$(date +%s.%N)
-elapsed() { awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN{printf "%.1f", b - a}'; }
-time_left() { awk -v e="$(elapsed)" -v d="$DEADLINE" 'BEGIN{exit !(e < d)}'; }
-
-work="$(mktemp -d)"
-# What the summary line reports.
-program_state=running; movie_at=-; end_at=-; alive_after_end=-; stopped=-
-
-# The program's end as one word: exit-N, or the signal's name (under gdb, the
-# signal gdb caught).
-describe_status() { # STATUS
-  local caught
-  caught="$(sed -n 's/^\(Thread .* \)\{0,1\}received signal \(SIG[A-Z0-9]*\).*/\2/p; s/^Program received signal \(SIG[A-Z0-9]*\).*/\1/p; s/^Program terminated with signal \(SIG[A-Z0-9]*\).*/\1/p' \
-    "$work/program.log" 2>/dev/null | head -n 1)"
-  if [ -n "$caught" ]; then echo "$caught"
-  elif [ "$1" -gt 128 ]; then echo "SIG$(kill -l $(($1 - 128)) 2>/dev/null || echo $(($1 - 128)))"
-  else echo "exit-$1"
-  fi
-}
-
-# A core the program left in its folder (the system's pattern is "core" or
-# "core.PID" there) goes into the run's files, with its backtrace.
-collect_core() {
-  local core
-  for core in "$stage/core" "$stage/core.${program_pid:-x}" "$stage/core.${inferior_pid:-x}"; do
-    [ -f "$core" ] || continue
-    mv -f "$core" "$work/core"
-    if command -v gdb >/dev/null; then
-      # The thread that got the signal first, then every thread.
-      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$program" "$work/core" 2>&1 |
-        grep -v '^\[New LWP\|^warning: Section\|^$' >"$work/core-bt.txt" || true
-      echo "--- backtrace of the core (core-bt.txt)"; head -n 60 "$work/core-bt.txt"
-    fi
-    break
-  done
-}
-
-# Ends the program (SIGTERM, which it takes as a request to quit; SIGKILL after 5 s)
-# and records how it ended.
-stop_program() {
-  [ -n "${program_pid:-}" ] || return 0
-  if kill -0 "$program_pid" 2>/dev/null; then
-    # Under gdb the program is gdb's child: it gets the request itself.
-    inferior_pid=""
-    [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ] && inferior_pid="$(pgrep -P "$program_pid" | head -n 1 || true)"
-    kill "${inferior_pid:-$program_pid}" 2>/dev/null || true
-    for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$program_pid" 2>/dev/null; then
-      kill -9 "$program_pid" 2>/dev/null || true
-      stopped=killed-after-5s
-    fi
-  fi
-  local rc=0
-  wait "$program_pid" 2>/dev/null || rc=$?
-  program_pid=""
-  [ "$stopped" = killed-after-5s ] || stopped="$(describe_status "$rc")"
-}
-
-cleanup() {
-  stop_program
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-  collect_core
-  if [ -n "${CLASSBRIDGE_E2E_KEEP:-}" ]; then
-    mkdir -p "$CLASSBRIDGE_E2E_KEEP" && cp -f "$work"/* "$CLASSBRIDGE_E2E_KEEP"/ 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$script")/lib.sh"
+e2e_init
+# What the summary line reports besides the program's state.
+movie_at=-; end_at=-; alive_after_end=-
 
 result() { # VERDICT
   echo "RESULT verdict=$1 program=$program_state movie=$movie_at end=$end_at alive_after_end=$alive_after_end stopped=$stopped duration=$(elapsed)"
@@ -172,30 +105,16 @@ fail() {
   result failed
   exit 1
 }
-
-# True while the program runs; once it has ended by itself, its status is taken
-# and the state says how it ended.
-alive() {
-  kill -0 "$program_pid" 2>/dev/null && ! grep -q "received signal SIG" "$work/program.log" 2>/dev/null && return 0
-  local rc=0
-  # gdb caught a signal: it prints the backtraces, then ends the program and itself.
-  for _ in $(seq 1 300); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-  if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid" 2>/dev/null || rc=$?; program_pid=""; fi
-  program_state="ended-$(describe_status "$rc")-at-$(elapsed)s"
-  return 1
-}
 ended() { # WHEN
   fail "the program ended by itself $1 ($program_state)"
 }
 
-[ -x "$program" ] || fail "no staged program at $program"
+[ -x "$program_file" ] || fail "no staged program at $program_file"
+staged="$(dirname "$program_file")"
 
 # The design boxes (x, y, w, h from the bottom-left corner) of the widgets used.
-"$layout_check" "$stage/res/csb/LoginScene.csb" --root "$stage/res" >"$work/layout.txt" || fail "layout-check failed"
-"$layout_check" "$stage/res/csb/KeyBordLayer.csb" --root "$stage/res" >>"$work/layout.txt" || fail "layout-check failed"
-box() { # NAME -> "x y w h"
-  sed -n "s/.* \"$1\" .*box=(\([-0-9.]*\), \([-0-9.]*\), \([0-9.]*\) x \([0-9.]*\)).*/\1 \2 \3 \4/p" "$work/layout.txt" | head -n 1
-}
+layout_boxes "$staged/res/csb/LoginScene.csb" --root "$staged/res" || fail "layout-check failed"
+layout_boxes "$staged/res/csb/KeyBordLayer.csb" --root "$staged/res" || fail "layout-check failed"
 read -r lx ly lw lh <<<"$(box LoginBtn)"
 read -r ux uy uw uh <<<"$(box UserName)"
 read -r px py pw ph <<<"$(box PassWord)"
@@ -203,53 +122,8 @@ read -r kx ky kw kh <<<"$(box BgImg)"
 [ -n "${lh:-}" ] && [ -n "${uh:-}" ] && [ -n "${ph:-}" ] && [ -n "${kh:-}" ] ||
   fail "LoginBtn, UserName, PassWord or BgImg missing from the layouts"
 
-# The screen is exactly the window, so design x is the screen x and design y is
-# H - screen y.
-click() { # design X Y
-  local sx sy
-  sx=$(awk "BEGIN{printf \"%d\", $1 + 0.5}"); sy=$(awk "BEGIN{printf \"%d\", $H - $2 + 0.5}")
-  DISPLAY="$display" xdotool mousemove --sync "$sx" "$sy" click 1
-  sleep 0.4
-}
-centre() { awk "BEGIN{print $1 + $2 / 2}"; }
-
-# A free display; another test may take the same number at the same moment, so
-# the server must still be ours once its socket is there.
-display=""
-for n in $(seq "${displays%-*}" "${displays#*-}"); do
-  [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-  Xvfb ":$n" -screen 0 "${W}x${H}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${n}" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  sleep 0.1
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -n "$display" ] || fail "no X display could be started"
-
-# The program runs from its own folder, as an installation does, with core dumps
-# on (where the system allows them).
-debugger=()
-if [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ]; then
-  command -v gdb >/dev/null || fail "CLASSBRIDGE_E2E_GDB=1 needs gdb"
-  debugger=(gdb -q -nx -batch -return-child-result
-    -ex "set pagination off" -ex "set confirm off"
-    -ex "handle SIGPIPE SIGTERM SIGINT SIGALRM SIGCHLD SIGUSR1 SIGUSR2 nostop noprint pass"
-    -ex run -ex "thread apply all bt" --args)
-fi
-window=(CLASSBRIDGE_WINDOW="${W}x${H}")
-[ "${CLASSBRIDGE_E2E_FULLSCREEN:-0}" = 1 ] && window=(-u CLASSBRIDGE_WINDOW)
-(ulimit -c unlimited 2>/dev/null || true
- cd "$stage" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "${debugger[@]}" "$program") >"$work/program.log" 2>&1 &
-program_pid=$!
-
-shoot() { DISPLAY="$display" xwd -root -silent -out "$work/$1.xwd"; }
+e2e_start_display "${CLASSBRIDGE_E2E_DISPLAYS:-151-220}" || fail "no X display could be started"
+e2e_start_program "$staged" "$program_file" || fail "the program could not be started"
 
 # 1. The login screen (after the loading screen of its entry animations).
 up=0

@@ -15,6 +15,18 @@
 //   shot_check ended SHOT.xwd           the movie has left the screen: at most a
 //                                       tenth of the picture is in its colours
 //   shot_check ppm SHOT.xwd OUT.ppm     writes the screenshot as a PPM picture
+//   shot_check match SHOT.xwd REF X Y W H [TOLERANCE]
+//                                       the design box X, Y, W x H looks as in REF:
+//                                       the mean difference per colour channel
+//                                       (0-255) is at most TOLERANCE (default 16)
+//   shot_check differs SHOT.xwd REF X Y W H [TOLERANCE]
+//                                       the design box looks otherwise than in REF:
+//                                       the mean difference is above TOLERANCE
+//
+// REF is an earlier screenshot (.xwd) or a picture (.png), such as one that
+// layout-preview draws of a layout at the design size; each picture is mapped to
+// the design area on its own, so a preview of 1280 x 720 compares with a screen
+// of another size. Both modes print the measured difference.
 //
 // Design coordinates have their origin at the bottom-left corner of the
 // 1280 x 720 design area, which is fitted into the screen as the program's
@@ -30,6 +42,11 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// Only SDL_image is used, never SDL's own entry point.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <SDL_image.h>
 
 #include "support/XwdShot.h"
 
@@ -167,9 +184,60 @@ int writePpm(const Shot& s, const std::string& path)
     return out ? 0 : 2;
 }
 
+// An earlier screenshot, or any picture SDL_image reads (a PNG preview), as RGB rows.
+bool readReference(const std::string& path, Shot& out)
+{
+    if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".xwd") == 0) return readXwd(path, out);
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return false;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgb) return false;
+    out.w = rgb->w;
+    out.h = rgb->h;
+    out.rgb.resize(static_cast<std::size_t>(out.w) * out.h * 3u);
+    const auto* pixels = static_cast<const uint8_t*>(rgb->pixels);
+    for (int y = 0; y < out.h; ++y)
+        std::memcpy(out.rgb.data() + static_cast<std::size_t>(y) * out.w * 3u, pixels + static_cast<std::size_t>(y) * rgb->pitch,
+                    static_cast<std::size_t>(out.w) * 3u);
+    SDL_FreeSurface(rgb);
+    return out.w > 0 && out.h > 0;
+}
+
+// Mean difference per channel inside a design box, each picture mapped to the
+// design area on its own: every screen pixel of the box against the reference
+// pixel at the same design point.
+double boxDifference(const Shot& s, const Shot& ref, float bx, float by, float bw, float bh)
+{
+    const DesignArea a(s), r(ref);
+    double sum = 0;
+    long count = 0;
+    for (int y = a.y(by + bh); y < a.y(by); ++y) {
+        for (int x = a.x(bx); x < a.x(bx + bw); ++x, ++count) {
+            const float dx = (x + 0.5f - a.left) / a.scale;
+            const float dy = 720.f - (y + 0.5f - a.top) / a.scale;
+            const uint8_t* p = s.at(x, y);
+            const uint8_t* q = ref.at(static_cast<int>(r.left + dx * r.scale), static_cast<int>(r.top + (720.f - dy) * r.scale));
+            for (int c = 0; c < 3; ++c) sum += std::abs(int(p[c]) - int(q[c]));
+        }
+    }
+    return count ? sum / (3.0 * count) : 0.0;
+}
+
+int checkBox(bool wantMatch, const Shot& s, const Shot& ref, float bx, float by, float bw, float bh, double tolerance)
+{
+    const double diff = boxDifference(s, ref, bx, by, bw, bh);
+    const std::string detail = number("mean difference %.1f", diff) + number(" (tolerance %.1f)", tolerance) +
+                               number(" in the box at %.0f", bx) + number(", %.0f", by) + number(", %.0f", bw) +
+                               number(" x %.0f", bh);
+    const bool ok = wantMatch ? diff <= tolerance : diff > tolerance;
+    return report(wantMatch ? "the box matches the reference" : "the box differs from the reference", ok, detail) ? 0
+                                                                                                                  : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ended SHOT.xwd | ppm SHOT.xwd OUT.ppm\n");
+    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ended SHOT.xwd | ppm SHOT.xwd OUT.ppm | match|differs SHOT.xwd REF X Y W H [TOLERANCE]\n");
     return 2;
 }
 
@@ -207,5 +275,15 @@ int main(int argc, char** argv)
     }
     if (mode == "ended" && argc == 3) return checkEnded(shot);
     if (mode == "ppm" && argc == 4) return writePpm(shot, argv[3]);
+    if ((mode == "match" || mode == "differs") && (argc == 8 || argc == 9)) {
+        Shot ref;
+        if (!readReference(argv[3], ref)) {
+            std::fprintf(stderr, "cannot read the reference %s\n", argv[3]);
+            return 2;
+        }
+        const double tolerance = argc == 9 ? std::strtod(argv[8], nullptr) : 16.0;
+        return checkBox(mode == "match", shot, ref, std::strtof(argv[4], nullptr), std::strtof(argv[5], nullptr),
+                        std::strtof(argv[6], nullptr), std::strtof(argv[7], nullptr), tolerance);
+    }
     return usage();
 }

@@ -11,10 +11,14 @@
 
 #include "FakeVlc.h"
 #include "VlcTesting.h"
+#include "app/AudioManager.h"
 #include "app/BaseScene.h"
 #include "app/ProcedureManager.h"
+#include "classroom/GradeScene.h"
 #include "cocos2d.h"
+#include "network/NetworkTesting.h"
 #include "support/Images.h"
+#include "support/ServiceFakes.h"
 #include "support/Stage.h"
 #include "video/VideoScene.h"
 
@@ -105,8 +109,11 @@ protected:
 
 } // namespace
 
-TEST_F(VideoSceneTest, TheLoginMoviePlaysAndTheUnknownGradeSceneFollowsAsAnEmptyScene)
+TEST_F(VideoSceneTest, TheLoginMoviePlaysAndGradeChoiceFollowsInTheWrapper)
 {
+    // Grade choice asks the course server at once: nothing leaves the test.
+    network::FakeHttpTransport http;
+    NullAudio audio;
     VideoScene* scene = open({{1, "movie/Login.mp4"}}, "GradeScene", 0);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getNextProcedure(), "GradeScene");
@@ -116,14 +123,20 @@ TEST_F(VideoSceneTest, TheLoginMoviePlaysAndTheUnknownGradeSceneFollowsAsAnEmpty
     EXPECT_EQ(playedPaths(), (std::vector<std::string>{folder->path("movie/Login.mp4")}));
     playToEnd();
     stage->step();
-    // Grade choice does not exist yet: the switch by name gives a black wrapper.
+    // The switch by name: a fresh wrapper holding grade choice, named after it.
     Scene* wrapper = stage->runningScene();
     ASSERT_NE(wrapper, nullptr);
-    EXPECT_EQ(wrapper->getChildrenCount(), 0u);
+    ASSERT_EQ(wrapper->getChildrenCount(), 1u);
+    auto* grade = dynamic_cast<GradeScene*>(wrapper->getChildren().at(0));
+    ASSERT_NE(grade, nullptr);
+    EXPECT_EQ(grade->getName(), "GradeScene");
     EXPECT_EQ(stage->stackDepth(), 1u);
     EXPECT_EQ(stage->find("VideoScene"), nullptr);
+    ASSERT_EQ(http.count(), 1u);
+    EXPECT_EQ(http.request(0).body, "grade=1&subject=1");
+    stage.reset();
+    AudioManager::getInstance()->stopMusic();
 }
-
 
 TEST_F(VideoSceneTest, ShowsTheDarkenedLoadingBackgroundAndWaitsHalfASecond)
 {

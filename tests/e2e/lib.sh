@@ -1,0 +1,200 @@
+# Shared parts of the end-to-end scripts: a free virtual X display, the staged
+# program started and stopped by its PID, real X clicks and drags at design
+# coordinates, screenshots, and the design boxes of a layout's nodes. Source it
+# after setting DEADLINE (seconds), then call e2e_init.
+#
+#   e2e_init                       work folder ($work), clock, cleanup on exit
+#   e2e_start_display FIRST-LAST   a free display of that range ($display, $xvfb_pid)
+#   e2e_start_program DIR PROGRAM [VAR=VALUE...]
+#                                  the program from DIR, in the window W x H, its
+#                                  output in $work/program.log ($program_pid)
+#   alive / stop_program / describe_status STATUS
+#   click X Y [XDOTOOL CLICK OPTIONS...]
+#   drag X1 Y1 X2 Y2 [STEPS]       mousedown, STEPS moves, mouseup
+#   shoot NAME                     the X screen into $work/NAME.xwd
+#   layout_boxes LAYOUT [OPTIONS]  appends layout-check's boxes to $work/layout.txt
+#   box NAME                       "x y w h" of the node (first match), or nothing
+#   centre X W                     X + W / 2
+#
+# The design area is the whole 1280 x 720 screen (the window fills it), so design
+# x is the screen x and design y is H - screen y. On exit the program and the X
+# server are stopped by their PIDs, a core the program left in its folder is
+# moved into $work, and with CLASSBRIDGE_E2E_KEEP=DIR the files of $work are kept.
+# Variables the scripts read: program_state, stopped (how the program ended).
+
+W=${W:-1280}
+H=${H:-720}
+
+e2e_init() {
+  t0=$(date +%s.%N)
+  work="$(mktemp -d)"
+  program_state=running
+  stopped=-
+  program_pid=""
+  inferior_pid=""
+  xvfb_pid=""
+  program=""
+  stage=""
+  trap e2e_cleanup EXIT
+}
+
+elapsed() { awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN{printf "%.1f", b - a}'; }
+time_left() { awk -v e="$(elapsed)" -v d="$DEADLINE" 'BEGIN{exit !(e < d)}'; }
+
+# The program's end as one word: exit-N, or the signal's name (under gdb, the
+# signal gdb caught).
+describe_status() { # STATUS
+  local caught
+  caught="$(sed -n 's/^\(Thread .* \)\{0,1\}received signal \(SIG[A-Z0-9]*\).*/\2/p; s/^Program received signal \(SIG[A-Z0-9]*\).*/\1/p; s/^Program terminated with signal \(SIG[A-Z0-9]*\).*/\1/p' \
+    "$work/program.log" 2>/dev/null | head -n 1)"
+  if [ -n "$caught" ]; then echo "$caught"
+  elif [ "$1" -gt 128 ]; then echo "SIG$(kill -l $(($1 - 128)) 2>/dev/null || echo $(($1 - 128)))"
+  else echo "exit-$1"
+  fi
+}
+
+# A core the program left in its folder (the system's pattern is "core" or
+# "core.PID" there) goes into the run's files, with its backtrace.
+collect_core() {
+  local core
+  [ -n "$stage" ] || return 0
+  for core in "$stage/core" "$stage/core.${program_pid:-x}" "$stage/core.${inferior_pid:-x}"; do
+    [ -f "$core" ] || continue
+    mv -f "$core" "$work/core"
+    if command -v gdb >/dev/null; then
+      # The thread that got the signal first, then every thread.
+      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$program" "$work/core" 2>&1 |
+        grep -v '^\[New LWP\|^warning: Section\|^$' >"$work/core-bt.txt" || true
+      echo "--- backtrace of the core (core-bt.txt)"; head -n 60 "$work/core-bt.txt"
+    fi
+    break
+  done
+}
+
+# Ends the program (SIGTERM, which it takes as a request to quit; SIGKILL after 5 s)
+# and records how it ended in $stopped.
+stop_program() {
+  [ -n "${program_pid:-}" ] || return 0
+  if kill -0 "$program_pid" 2>/dev/null; then
+    # Under gdb the program is gdb's child: it gets the request itself.
+    inferior_pid=""
+    [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ] && inferior_pid="$(pgrep -P "$program_pid" | head -n 1 || true)"
+    kill "${inferior_pid:-$program_pid}" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$program_pid" 2>/dev/null; then
+      kill -9 "$program_pid" 2>/dev/null || true
+      stopped=killed-after-5s
+    fi
+  fi
+  local rc=0
+  wait "$program_pid" 2>/dev/null || rc=$?
+  program_pid=""
+  [ "$stopped" = killed-after-5s ] || stopped="$(describe_status "$rc")"
+}
+
+e2e_cleanup() {
+  stop_program
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  collect_core
+  if [ -n "${CLASSBRIDGE_E2E_KEEP:-}" ]; then
+    mkdir -p "$CLASSBRIDGE_E2E_KEEP" && cp -f "$work"/* "$CLASSBRIDGE_E2E_KEEP"/ 2>/dev/null || true
+  fi
+  [ "$(type -t e2e_extra_cleanup)" = function ] && e2e_extra_cleanup
+  rm -rf "$work"
+}
+
+# True while the program runs; once it has ended by itself, its status is taken
+# and $program_state says how it ended.
+alive() {
+  kill -0 "$program_pid" 2>/dev/null && ! grep -q "received signal SIG" "$work/program.log" 2>/dev/null && return 0
+  local rc=0
+  # gdb caught a signal: it prints the backtraces, then ends the program and itself.
+  for _ in $(seq 1 300); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  if ! kill -0 "$program_pid" 2>/dev/null; then wait "$program_pid" 2>/dev/null || rc=$?; program_pid=""; fi
+  program_state="ended-$(describe_status "$rc")-at-$(elapsed)s"
+  return 1
+}
+
+# A free display; another test may take the same number at the same moment, so
+# the server must still be ours once its socket is there.
+e2e_start_display() { # FIRST-LAST
+  local range="$1" n
+  display=""
+  for n in $(seq "${range%-*}" "${range#*-}"); do
+    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    Xvfb ":$n" -screen 0 "${W}x${H}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X${n}" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    sleep 0.1
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; return 0; fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  return 1
+}
+
+# The program runs from its own folder, as an installation does, with core dumps
+# on (where the system allows them). CLASSBRIDGE_E2E_GDB=1 runs it under gdb
+# -batch; CLASSBRIDGE_E2E_FULLSCREEN=1 lets it open its window full screen.
+e2e_start_program() { # DIR PROGRAM [VAR=VALUE...]
+  stage="$1"
+  program="$2"
+  shift 2
+  local debugger=()
+  if [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ]; then
+    command -v gdb >/dev/null || { echo "CLASSBRIDGE_E2E_GDB=1 needs gdb"; return 1; }
+    debugger=(gdb -q -nx -batch -return-child-result
+      -ex "set pagination off" -ex "set confirm off"
+      -ex "handle SIGPIPE SIGTERM SIGINT SIGALRM SIGCHLD SIGUSR1 SIGUSR2 nostop noprint pass"
+      -ex run -ex "thread apply all bt" --args)
+  fi
+  local window=(CLASSBRIDGE_WINDOW="${W}x${H}")
+  [ "${CLASSBRIDGE_E2E_FULLSCREEN:-0}" = 1 ] && window=(-u CLASSBRIDGE_WINDOW)
+  (ulimit -c unlimited 2>/dev/null || true
+   cd "$stage" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$@" "${debugger[@]}" "$program") >"$work/program.log" 2>&1 &
+  program_pid=$!
+}
+
+shoot() { DISPLAY="$display" xwd -root -silent -out "$work/$1.xwd"; }
+
+_screen_x() { awk "BEGIN{printf \"%d\", $1 + 0.5}"; }
+_screen_y() { awk "BEGIN{printf \"%d\", $H - $1 + 0.5}"; }
+
+click() { # design X Y [xdotool click options, e.g. --repeat 2 --delay 150]
+  local sx sy
+  sx=$(_screen_x "$1"); sy=$(_screen_y "$2")
+  shift 2
+  DISPLAY="$display" xdotool mousemove --sync "$sx" "$sy" click "$@" 1
+  sleep 0.4
+}
+
+drag() { # design X1 Y1 X2 Y2 [STEPS]
+  local x1 y1 x2 y2 steps=${5:-8} i x y
+  x1=$(_screen_x "$1"); y1=$(_screen_y "$2"); x2=$(_screen_x "$3"); y2=$(_screen_y "$4")
+  DISPLAY="$display" xdotool mousemove --sync "$x1" "$y1" mousedown 1
+  sleep 0.1
+  for i in $(seq 1 "$steps"); do
+    x=$(awk "BEGIN{printf \"%d\", $x1 + ($x2 - $x1) * $i / $steps}")
+    y=$(awk "BEGIN{printf \"%d\", $y1 + ($y2 - $y1) * $i / $steps}")
+    DISPLAY="$display" xdotool mousemove --sync "$x" "$y"
+    sleep 0.05
+  done
+  DISPLAY="$display" xdotool mouseup 1
+  sleep 0.4
+}
+
+centre() { awk "BEGIN{print $1 + $2 / 2}"; }
+
+# layout-check's node boxes of a layout; LAYOUT_CHECK must name the tool.
+layout_boxes() { # LAYOUT [layout-check options]
+  "$LAYOUT_CHECK" "$@" >>"$work/layout.txt"
+}
+
+box() { # NAME -> "x y w h"
+  sed -n "s/.* \"$1\" .*box=(\([-0-9.]*\), \([-0-9.]*\), \([0-9.]*\) x \([0-9.]*\)).*/\1 \2 \3 \4/p" "$work/layout.txt" | head -n 1
+}
