@@ -53,6 +53,7 @@
 #include "support/Stage.h"
 #include "support/ZipBuilder.h"
 #include "video/VideoScene.h"
+#include "video/VlcHost.h"
 
 using namespace cocos2d;
 using namespace std::chrono_literals;
@@ -272,8 +273,12 @@ protected:
         stage.tapNode("PassWord");
         type("1234");
         press("LoginBtn");
-        ASSERT_TRUE(waitFor<VideoScene>(5));
+        // The password is checked on a worker: the switch comes in real time.
+        ASSERT_TRUE(stage.waitUntil([&] { return screen<VideoScene>() != nullptr; }));
         stage.advance(0.6f);
+        // The player is made on the libvlc worker and taken up at a later tick.
+        VlcHost::drain();
+        stage.step();
         ASSERT_EQ(fakevlc::deliverFrames(1), 1);
         stage.step();
         ASSERT_TRUE(fakevlc::fireEvent(265));
