@@ -7,8 +7,8 @@
 //
 // The sides take turns, a whole playback each (A B C A B C ...), after a warm-up
 // playback of each that is not counted. The third side is the plain path that
-// also clears the target before drawing, as the engine's renderer still does on
-// every frame it draws: it tells how much of the difference is that clear. Only the ticks that put a new picture on
+// also clears the target before drawing, which the engine's renderer leaves out
+// under a picture that covers the output: it shows what that clear costs. Only the ticks that put a new picture on
 // the screen are compared (a 25 fps movie leaves most 60 Hz ticks without one):
 // their median and 95th percentile. The pictures libvlc delivered and the ones
 // shown are counted against the movie's duration x frame rate.
@@ -173,7 +173,7 @@ struct PlainTarget {
 };
 
 // With `clear`, the target is cleared before the picture is drawn, as the
-// engine's renderer still does at the start of every frame it draws.
+// engine's renderer would do without its rule for a covering picture.
 Round playPlain(libvlc_instance_t* vlc, PlainTarget& target, const std::string& movie, bool clear)
 {
     Round round;
@@ -337,7 +337,7 @@ int main(int argc, char** argv)
         };
         std::printf("  ratio on upload ticks, VideoSprite / plain SDL: median %.3f, p95 %.3f (goal at most 1.2)\n",
                     ratio(sprite, plain, 0.5), ratio(sprite, plain, 0.95));
-        std::printf("  (VideoSprite / plain SDL that also clears, as the engine's renderer still does: median %.3f, "
+        std::printf("  (VideoSprite / plain SDL that also clears the target: median %.3f, "
                     "p95 %.3f)\n",
                     ratio(sprite, cleared, 0.5), ratio(sprite, cleared, 0.95));
         printCounts("VideoSprite", sprite, movie.expected());
