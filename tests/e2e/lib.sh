@@ -13,7 +13,11 @@
 #   drag X1 Y1 X2 Y2 [STEPS]       mousedown, STEPS moves, mouseup
 #   shoot NAME                     the X screen into $work/NAME.xwd
 #   layout_boxes LAYOUT [OPTIONS]  appends layout-check's boxes to $work/layout.txt
-#   box NAME                       "x y w h" of the node (first match), or nothing
+#   layout_boxes_into FILE LAYOUT [OPTIONS]
+#                                  the same into a file of its own (a name used in
+#                                  several layouts is then looked up per layout)
+#   box NAME [FILE]                "x y w h" of the node (first match), or nothing
+#   box_centre NAME [FILE]         "x y" of the middle of its box
 #   centre X W                     X + W / 2
 #
 # The design area is the whole 1280 x 720 screen (the window fills it), so design
@@ -194,7 +198,15 @@ centre() { awk "BEGIN{print $1 + $2 / 2}"; }
 layout_boxes() { # LAYOUT [layout-check options]
   "$LAYOUT_CHECK" "$@" >>"$work/layout.txt"
 }
+layout_boxes_into() { # FILE LAYOUT [layout-check options]
+  local file="$1"
+  shift
+  "$LAYOUT_CHECK" "$@" >"$file"
+}
 
-box() { # NAME -> "x y w h"
-  sed -n "s/.* \"$1\" .*box=(\([-0-9.]*\), \([-0-9.]*\), \([0-9.]*\) x \([0-9.]*\)).*/\1 \2 \3 \4/p" "$work/layout.txt" | head -n 1
+box() { # NAME [FILE] -> "x y w h"
+  sed -n "s/.* \"$1\" .*box=(\([-0-9.]*\), \([-0-9.]*\), \([0-9.]*\) x \([0-9.]*\)).*/\1 \2 \3 \4/p" "${2:-$work/layout.txt}" | head -n 1
+}
+box_centre() { # NAME [FILE] -> "x y"
+  box "$@" | awk '{ printf "%g %g\n", $1 + $3 / 2, $2 + $4 / 2 }'
 }
