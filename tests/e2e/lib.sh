@@ -24,7 +24,8 @@
 # x is the screen x and design y is H - screen y. On exit the program and the X
 # server are stopped by their PIDs, a core the program left in its folder is
 # moved into $work, and with CLASSBRIDGE_E2E_KEEP=DIR the files of $work are kept.
-# Variables the scripts read: program_state, stopped (how the program ended).
+# Variables the scripts read: program_state, stopped (how the program ended). The
+# library's own names start with e2e_, besides work, display, the PIDs and W, H.
 
 W=${W:-1280}
 H=${H:-720}
@@ -37,8 +38,8 @@ e2e_init() {
   program_pid=""
   inferior_pid=""
   xvfb_pid=""
-  program=""
-  stage=""
+  e2e_program=""
+  e2e_program_dir=""
   trap e2e_cleanup EXIT
 }
 
@@ -61,13 +62,13 @@ describe_status() { # STATUS
 # "core.PID" there) goes into the run's files, with its backtrace.
 collect_core() {
   local core
-  [ -n "$stage" ] || return 0
-  for core in "$stage/core" "$stage/core.${program_pid:-x}" "$stage/core.${inferior_pid:-x}"; do
+  [ -n "$e2e_program_dir" ] || return 0
+  for core in "$e2e_program_dir/core" "$e2e_program_dir/core.${program_pid:-x}" "$e2e_program_dir/core.${inferior_pid:-x}"; do
     [ -f "$core" ] || continue
     mv -f "$core" "$work/core"
     if command -v gdb >/dev/null; then
       # The thread that got the signal first, then every thread.
-      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$program" "$work/core" 2>&1 |
+      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$e2e_program" "$work/core" 2>&1 |
         grep -v '^\[New LWP\|^warning: Section\|^$' >"$work/core-bt.txt" || true
       echo "--- backtrace of the core (core-bt.txt)"; head -n 60 "$work/core-bt.txt"
     fi
@@ -145,8 +146,8 @@ e2e_start_display() { # FIRST-LAST
 # on (where the system allows them). CLASSBRIDGE_E2E_GDB=1 runs it under gdb
 # -batch; CLASSBRIDGE_E2E_FULLSCREEN=1 lets it open its window full screen.
 e2e_start_program() { # DIR PROGRAM [VAR=VALUE...]
-  stage="$1"
-  program="$2"
+  e2e_program_dir="$1"
+  e2e_program="$2"
   shift 2
   local debugger=()
   if [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ]; then
@@ -159,8 +160,8 @@ e2e_start_program() { # DIR PROGRAM [VAR=VALUE...]
   local window=(CLASSBRIDGE_WINDOW="${W}x${H}")
   [ "${CLASSBRIDGE_E2E_FULLSCREEN:-0}" = 1 ] && window=(-u CLASSBRIDGE_WINDOW)
   (ulimit -c unlimited 2>/dev/null || true
-   cd "$stage" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$@" "${debugger[@]}" "$program") >"$work/program.log" 2>&1 &
+   cd "$e2e_program_dir" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$@" "${debugger[@]}" "$e2e_program") >"$work/program.log" 2>&1 &
   program_pid=$!
 }
 
