@@ -140,9 +140,8 @@ bool fail(const char* why)
 
 bool benchRollCall(int rounds)
 {
-    // Half of the class signed in, so that both lists show a full page.
-    std::vector<StudentRecord>& students = CommonTools::getInstance()->students;
-    for (std::size_t i = 0; i < students.size(); ++i) students[i].signedIn = i % 2 == 0;
+    // The whole class signed in: each round signs one pupil out and in again.
+    for (StudentRecord& student : CommonTools::getInstance()->students) student.signedIn = true;
     SignScene* scene = SignScene::create();
     if (!scene) return fail("the roll call cannot be built (SignScene.csb)");
     director()->replaceScene(scene);
@@ -158,8 +157,8 @@ bool benchRollCall(int rounds)
 
     std::vector<double> drops, idles;
     for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
-        // In and out again, so every round starts from the same lists.
-        for (const bool signIn : {true, false}) {
+        // Out and in again, so every round starts from the same lists.
+        for (const bool signIn : {false, true}) {
             dragUpTo(signIn ? fromList : fromShip, signIn ? ontoShip : ontoList);
             const double drop = timedDrop(signIn ? ontoShip : ontoList);
             const double idle = timedIdleFrame();

@@ -588,32 +588,62 @@ private:
 
 TEST_F(Grouping, APushedGroupingsCloseCallbackRunsOnceBeforeTheHubGoes)
 {
-    for (const bool ownerFirst : {false, true}) {
-        SCOPED_TRACE(ownerFirst ? "the owner removed first" : "the owner in place");
-        setRoster(3, 3);
-        journal.clear();
-        Scene* hub = runHub();
-        GroupingOwner* owner = GroupingOwner::create(&journal);
-        hub->addChild(owner);
-        owner->openGrouping();
-        stage.step();
-        ASSERT_NE(dynamic_cast<GroupScene*>(stage.runningScene()), nullptr);
-        ASSERT_EQ(stage.stackDepth(), 2u);
-        if (ownerFirst) owner->removeFromParent();
+    for (const bool realHub : {false, true}) {
+        for (const bool ownerFirst : {false, true}) {
+            SCOPED_TRACE(std::string(realHub ? "the lesson hub" : "a plain scene") +
+                         (ownerFirst ? ", the owner removed first" : ", the owner in place"));
+            setRoster(3, 3);
+            journal.clear();
+            Scene* hub = realHub ? static_cast<Scene*>(MainScene::create()) : Scene::create();
+            ASSERT_NE(hub, nullptr);
+            stage.run(hub);
+            settle();
+            // Journals "hub:~" when the hub lets its children go.
+            hub->addChild(cbtest::ProbeNode::create("hub", &journal));
+            GroupingOwner* owner = GroupingOwner::create(&journal);
+            hub->addChild(owner);
+            owner->openGrouping();
+            stage.step();
+            ASSERT_NE(dynamic_cast<GroupScene*>(stage.runningScene()), nullptr);
+            ASSERT_EQ(stage.stackDepth(), 2u);
+            if (ownerFirst) owner->removeFromParent();
 
-        // As at window close.
-        Director::getInstance()->reset();
-        const int rebuilt = cbtest::indexOf(journal, "owner:rebuilt");
-        const int hubGone = cbtest::indexOf(journal, "hub:~");
-        ASSERT_NE(hubGone, -1);
-        if (ownerFirst) {
-            EXPECT_EQ(rebuilt, -1);
-        } else {
-            EXPECT_NE(rebuilt, -1);
-            EXPECT_LT(rebuilt, hubGone);
-            EXPECT_EQ(std::count(journal.begin(), journal.end(), "owner:rebuilt"), 1);
+            // As at window close.
+            Director::getInstance()->reset();
+            const int rebuilt = cbtest::indexOf(journal, "owner:rebuilt");
+            const int hubGone = cbtest::indexOf(journal, "hub:~");
+            ASSERT_NE(hubGone, -1);
+            if (ownerFirst) {
+                EXPECT_EQ(rebuilt, -1);
+            } else {
+                EXPECT_NE(rebuilt, -1);
+                EXPECT_LT(rebuilt, hubGone);
+                EXPECT_EQ(std::count(journal.begin(), journal.end(), "owner:rebuilt"), 1);
+            }
         }
     }
+}
+
+TEST_F(Grouping, TheHubsReturnGivesAGroupingThatLeadsToANewHub)
+{
+    setRoster(4, 4);
+    for (int i = 0; i < 4; ++i) roster()[i].group = 1 + i % 2;
+    CommonTools::getInstance()->groupCount = 2;
+    MainScene* hub = MainScene::create();
+    ASSERT_NE(hub, nullptr);
+    stage.run(hub);
+    settle();
+    stage.tapNode("ReturnBtn");
+    ASSERT_TRUE(stage.runUntil([&] { return dynamic_cast<GroupScene*>(stage.runningScene()) != nullptr; }, 60));
+    EXPECT_EQ(stage.stackDepth(), 1u);
+    EXPECT_EQ(members(1), "P1,P3");
+    EXPECT_EQ(CommonTools::getInstance()->sceneEntryMode, SceneEntryMode::Sequence);
+
+    stage.tapNode("ConfirmBtn");
+    ASSERT_TRUE(stage.runUntil([&] { return dynamic_cast<MainScene*>(stage.runningScene()) != nullptr; }, 10));
+    EXPECT_NE(stage.runningScene(), hub);
+    EXPECT_EQ(stage.stackDepth(), 1u);
+    EXPECT_EQ(CommonTools::getInstance()->groupCount, 2);
 }
 
 } // namespace
