@@ -19,6 +19,9 @@
 #   box NAME [FILE]                "x y w h" of the node (first match), or nothing
 #   box_centre NAME [FILE]         "x y" of the middle of its box
 #   centre X W                     X + W / 2
+#   e2e_login BOXFILE [FUNCTION]   the demo login typed into the login screen whose
+#                                  boxes are in BOXFILE; FUNCTION (when given) runs
+#                                  once the first field has been clicked
 #
 # The design area is the whole 1280 x 720 screen (the window fills it), so design
 # x is the screen x and design y is H - screen y. On exit the program and the X
@@ -210,4 +213,28 @@ box() { # NAME [FILE] -> "x y w h"
 }
 box_centre() { # NAME [FILE] -> "x y"
   box "$@" | awk '{ printf "%g %g\n", $1 + $3 / 2, $2 + $4 / 2 }'
+}
+
+# The demo login: each field is clicked (which opens the on-screen keyboard),
+# typed into with real key events and the keyboard closed by a touch on its
+# background (top right, away from the key panel and the widgets), then the login
+# button. A function given runs after the first click (the login walk checks there
+# that the keyboard opened); it may fail the run.
+e2e_login() { # BOXFILE [FUNCTION]
+  local file="$1" after="${2:-}" ux uy uw uh px py pw ph lx ly lw lh
+  read -r ux uy uw uh <<<"$(box UserName "$file")"
+  read -r px py pw ph <<<"$(box PassWord "$file")"
+  read -r lx ly lw lh <<<"$(box LoginBtn "$file")"
+  DISPLAY="$display" xdotool search --name Classbridge windowfocus >/dev/null 2>&1 || true
+  click "$(awk "BEGIN{print $ux + 40}")" "$(centre "$uy" "$uh")"
+  [ -z "$after" ] || "$after"
+  DISPLAY="$display" xdotool type --delay 60 teacher
+  sleep 0.3
+  click 1100 560
+  click "$(awk "BEGIN{print $px + 40}")" "$(centre "$py" "$ph")"
+  DISPLAY="$display" xdotool type --delay 60 1234
+  sleep 0.3
+  click 1100 560
+  shoot typed
+  click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
 }

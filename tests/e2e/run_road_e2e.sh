@@ -153,18 +153,7 @@ while time_left; do
 done
 [ "$up" = 1 ] || { cat "$work/check.txt"; fail "the login screen did not come up"; }
 sleep 1
-DISPLAY="$display" xdotool search --name Classbridge windowfocus >/dev/null 2>&1 || true
-read -r ux uy uw uh <<<"$(box UserName "$work/LoginScene.boxes")"
-read -r px py pw ph <<<"$(box PassWord "$work/LoginScene.boxes")"
-click "$(awk "BEGIN{print $ux + 40}")" "$(centre "$uy" "$uh")"
-sleep 0.5
-DISPLAY="$display" xdotool type --delay 60 teacher
-click 1100 560
-click "$(awk "BEGIN{print $px + 40}")" "$(centre "$py" "$ph")"
-sleep 0.5
-DISPLAY="$display" xdotool type --delay 60 1234
-click 1100 560
-click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
+e2e_login "$work/LoginScene.boxes"
 
 # 2. The movie: played to its end, or skipped with its control (a first touch
 # shows the controls).
