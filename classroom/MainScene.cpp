@@ -33,9 +33,9 @@ MainScene* MainScene::create()
 
 MainScene::~MainScene()
 {
-    // The bars go with the hub; nothing may reach them through CommonTools after.
-    // A later hub may already have put its own bars there.
-    // The stored pointers are only compared, never followed.
+    // The bars go with the hub: nothing may reach them through CommonTools after.
+    // A later hub may already have stored its own bars there, so the stored
+    // pointers are only compared with this hub's children, never followed.
     CommonTools* tools = CommonTools::getInstance();
     for (Node* child : getChildren()) {
         if (child == static_cast<Node*>(tools->navLayer)) tools->navLayer = nullptr;

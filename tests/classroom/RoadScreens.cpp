@@ -139,10 +139,9 @@ void resetClassroom()
 
 } // namespace
 
-void RoadTest::SetUp()
+void RoadStage::SetUp()
 {
     CSLoader::clearRegisteredLayouts();
-    useShippedContent(false);
     resetClassroom();
     CourseManager* courses = CourseManager::getInstance();
     ASSERT_NE(courses, nullptr);
@@ -154,13 +153,19 @@ void RoadTest::SetUp()
     audio->clearRecords();
 }
 
-void RoadTest::TearDown()
+void RoadStage::TearDown()
 {
     // The screens go before the state they read is reset.
     Director::getInstance()->reset();
     AutoreleasePool::getInstance()->clear();
     resetClassroom();
     CSLoader::clearRegisteredLayouts();
+}
+
+void RoadTest::SetUp()
+{
+    RoadStage::SetUp();
+    useShippedContent(false);
 }
 
 void RoadTest::useShippedContent(bool withLectures)
@@ -187,7 +192,7 @@ void RoadTest::withoutShippedLayouts(const std::vector<std::string>& layouts, bo
     folder.setSearchPaths(paths);
 }
 
-void RoadTest::settle()
+void RoadStage::settle()
 {
     Director::getInstance()->getTextureCache()->waitForAsyncLoads();
     ASSERT_TRUE(stage.runUntil([] {
@@ -197,7 +202,7 @@ void RoadTest::settle()
     stage.step();
 }
 
-std::vector<std::string> RoadTest::boxTexts() const
+std::vector<std::string> RoadStage::boxTexts() const
 {
     std::vector<std::string> texts;
     Scene* running = stage.runningScene();
@@ -210,7 +215,7 @@ std::vector<std::string> RoadTest::boxTexts() const
     return texts;
 }
 
-void RoadTest::tapBoxButton(const std::string& button)
+void RoadStage::tapBoxButton(const std::string& button)
 {
     Scene* running = stage.runningScene();
     ASSERT_NE(running, nullptr);
@@ -223,14 +228,14 @@ void RoadTest::tapBoxButton(const std::string& button)
     stage.step();
 }
 
-int RoadTest::playsOf(const std::string& path) const
+int RoadStage::playsOf(const std::string& path) const
 {
     int n = 0;
     for (const auto& call : audio->plays()) n += call.path == path;
     return n;
 }
 
-std::vector<std::string> RoadTest::plays() const
+std::vector<std::string> RoadStage::plays() const
 {
     std::vector<std::string> paths;
     for (const auto& call : audio->plays()) paths.push_back(call.path);
@@ -279,7 +284,7 @@ void HubTest::SetUp()
     registerDrawerLayout();
 }
 
-MainScene* RoadTest::openHub()
+MainScene* RoadStage::openHub()
 {
     SubManage* lesson = SubManage::getInstance();
     lesson->grade = 1;
@@ -293,17 +298,17 @@ MainScene* RoadTest::openHub()
     return hub;
 }
 
-NavLayer* RoadTest::nav() const
+NavLayer* RoadStage::nav() const
 {
     return CommonTools::getInstance()->navLayer;
 }
 
-FuncBtnLayer* RoadTest::funcBar() const
+FuncBtnLayer* RoadStage::funcBar() const
 {
     return CommonTools::getInstance()->funcBtnLayer;
 }
 
-TabLayer* RoadTest::drawer() const
+TabLayer* RoadStage::drawer() const
 {
     Scene* running = stage.runningScene();
     if (!running) return nullptr;
@@ -313,14 +318,14 @@ TabLayer* RoadTest::drawer() const
     return nullptr;
 }
 
-void RoadTest::openTab(int tab)
+void RoadStage::openTab(int tab)
 {
     ASSERT_NE(nav(), nullptr);
     stage.tapNode(cbtest::findNode(nav(), "NavBtn" + std::to_string(tab)));
     settleHub();
 }
 
-void RoadTest::settleHub()
+void RoadStage::settleHub()
 {
     settle();
     NavLayer* bar = nav();
@@ -330,25 +335,25 @@ void RoadTest::settleHub()
     stage.step();
 }
 
-void RoadTest::press(FuncBtn button)
+void RoadStage::press(FuncBtn button)
 {
     ASSERT_NE(funcBar(), nullptr);
     stage.tapNode(funcBar()->getButton(button));
     stage.step();
 }
 
-TopicLayer* RoadTest::frame() const
+TopicLayer* RoadStage::frame() const
 {
     return nav() ? dynamic_cast<TopicLayer*>(nav()->getCurrentLayer()) : nullptr;
 }
 
-std::string RoadTest::stemShown() const
+std::string RoadStage::stemShown() const
 {
     auto* text = dynamic_cast<ui::Text*>(cbtest::findNode(frame() ? frame()->getRoot() : nullptr, "ContentText"));
     return text ? text->getString() : "<no frame>";
 }
 
-std::string RoadTest::buttonsShown() const
+std::string RoadStage::buttonsShown() const
 {
     std::string shown;
     if (!funcBar()) return shown;
@@ -359,7 +364,7 @@ std::string RoadTest::buttonsShown() const
     return shown;
 }
 
-int RoadTest::highlightedTab() const
+int RoadStage::highlightedTab() const
 {
     if (!nav()) return 0;
     for (std::size_t i = 0; i < nav()->getTabs().size(); ++i) {
@@ -368,7 +373,7 @@ int RoadTest::highlightedTab() const
     return 0;
 }
 
-std::string RoadTest::shippedStem(int section, int i)
+std::string RoadStage::shippedStem(int section, int i)
 {
     const ValueMap lecture = FileUtils::getInstance()->getValueMapFromFile(shippedRes() + "Demo/1101.plist");
     const ValueMap& sections = CommonTools::entryOf(lecture, "Subject").asValueMap();

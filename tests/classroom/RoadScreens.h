@@ -1,9 +1,10 @@
-// A fixture for the classroom screens from grade choice to the lesson hub: a
+// Fixtures for the classroom screens from grade choice to the lesson hub: a
 // temporary program folder searched first, then the shipped texts, layouts,
 // sounds and animations (the shipped lectures only when a test asks for them);
-// the engine's fake HTTP transport in place of the course server, the scripted
-// audio backend, a clock that moves on at every read, and the classroom state,
-// the lesson state and the course catalogue started over for every test.
+// the engine's fake HTTP transport in place of the course server (the road walks
+// use the real one), the scripted audio backend, a clock that moves on at every
+// read, and the classroom state, the lesson state and the course catalogue
+// started over for every test.
 //
 // Small layouts of the screens are built in code under the names of the shipped
 // files, with the nodes the screens look up; a test registers the ones it needs.
@@ -54,16 +55,14 @@ const cocos2d::Vec2 kDrawerOpen(1130.f, 380.f);
 cocos2d::Value lectureEntry(int stage, int lecture, const std::string& name = "Lecture",
                             const std::string& image = "Lecture/L.png");
 
-class RoadTest : public ::testing::Test {
+// The stage of the classroom screens: the program folder, the scripted audio,
+// the clock and the classroom, lesson and catalogue state started over; the
+// search paths are the caller's. With what the screens' tests and walks look at.
+class RoadStage : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Search paths: the program folder, then the shipped folders.
-    void useShippedContent(bool withLectures);
-    // The same, but the shipped layouts come from a copy in the program folder
-    // that lacks the named ones.
-    void withoutShippedLayouts(const std::vector<std::string>& layouts, bool withLectures);
     // Waits for the frames being loaded and for the loading screen to go.
     void settle();
     // The texts of the message boxes on the running scene, in order.
@@ -74,19 +73,11 @@ protected:
     int playsOf(const std::string& path) const;
     // The paths given to the audio engine, in order.
     std::vector<std::string> plays() const;
-    // The body of each course request sent so far.
-    std::vector<std::string> courseRequests() const;
-    // Answers the course request sent last with a list (empty by default).
-    void answerCourses(const std::string& data = "[]");
-    // Fails the course request sent last as an unreachable server.
-    void failCourses();
-    // Answers every course request until all five grades have answered.
-    void answerRemainingGrades();
 
     // ---- the lesson hub ----
     // Runs a new hub over lecture 1101 and waits for its loading screen to go.
     MainScene* openHub();
-    // The bars kept in CommonTools, and the hub's drawer.
+    // The bars kept in CommonTools, and the drawer of the hub on the stage.
     NavLayer* nav() const;
     FuncBtnLayer* funcBar() const;
     TabLayer* drawer() const;
@@ -109,8 +100,30 @@ protected:
     cbtest::NullAudio audio;
     cbtest::ProgramFolder folder;
     cbtest::FakeClock clock;
-    cocos2d::network::FakeHttpTransport http;
     cbtest::Stage stage;
+};
+
+// The screens over layouts built in code and the shipped content, with the
+// engine's fake HTTP transport in place of the course server.
+class RoadTest : public RoadStage {
+protected:
+    void SetUp() override;
+
+    // Search paths: the program folder, then the shipped folders.
+    void useShippedContent(bool withLectures);
+    // The same, but the shipped layouts come from a copy in the program folder
+    // that lacks the named ones.
+    void withoutShippedLayouts(const std::vector<std::string>& layouts, bool withLectures);
+    // The body of each course request sent so far.
+    std::vector<std::string> courseRequests() const;
+    // Answers the course request sent last with a list (empty by default).
+    void answerCourses(const std::string& data = "[]");
+    // Fails the course request sent last as an unreachable server.
+    void failCourses();
+    // Answers every course request until all five grades have answered.
+    void answerRemainingGrades();
+
+    cocos2d::network::FakeHttpTransport http;
 };
 
 // The lesson hub's fixture: the shipped content with the shipped lectures, and the

@@ -47,12 +47,15 @@
 #include "network/NetworkTesting.h"
 #include "network/TrustedCertificates.h"
 #include "render/Screenshot.h"
+#include "RoadScreens.h"
 #include "support/DemoCourseServer.h"
+#include "support/InstalledProgram.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
 #include "support/ZipBuilder.h"
 #include "video/VideoScene.h"
+#include "video/VlcHost.h"
 #include "video/VlcHost.h"
 
 using namespace cocos2d;
@@ -80,68 +83,29 @@ std::string listingOf(const std::string& folder)
     return listing;
 }
 
-class RoadWalk : public ::testing::Test {
+class RoadWalk : public roadtest::RoadStage {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::is_regular_file(kRes + "Demo/1101.plist")) << "no shipped demo lecture";
         ASSERT_TRUE(fs::is_regular_file(kRes + "csb/GradeScene.csb")) << "no shipped grade choice";
-        // The shipped content linked (never written) beside an empty, writable
-        // NetRes; the search paths as the configuration lists them.
-        std::error_code ec;
-        fs::create_directories(folder.path("res"), ec);
-        for (const auto& item : fs::directory_iterator(kRes)) {
-            const std::string name = item.path().filename().string();
-            if (name == "NetRes" || name == "Plist") continue;
-            fs::create_directory_symlink(item.path(), folder.path("res/" + name), ec);
-            ASSERT_FALSE(ec) << name << ": " << ec.message();
-        }
-        fs::create_directory_symlink(kRes + "Plist", folder.path("Plist"), ec);
-        ASSERT_FALSE(ec) << ec.message();
-        netRes = folder.makeDir("res/NetRes");
-        const ValueMap config = FileUtils::getInstance()->getValueMapFromFile(kRes + "Plist/Configs.plist");
-        std::vector<std::string> searchPaths;
-        for (const Value& path : CommonTools::entryOf(config, "SearchPaths").asValueVector())
-            searchPaths.push_back(path.asString());
-        ASSERT_FALSE(searchPaths.empty());
-        folder.setSearchPaths(searchPaths);
+        netRes = cbtest::installShippedProgram(folder, kRes);
+        ASSERT_FALSE(netRes.empty());
         ASSERT_EQ(PlatformFunc::getNetResPath(), netRes);
-
         // Nothing leaves the machine.
         network::TransportTestSettings settings;
         settings.loopbackOnly = true;
         ASSERT_TRUE(network::setTransportTestSettings(settings));
-
         fakevlc::reset();
-        AudioManager::getInstance()->stopMusic();
-        CommonTools* tools = CommonTools::getInstance();
-        tools->students.clear();
-        tools->groupCount = 0;
-        tools->groupScores = {};
-        tools->sceneEntryMode = SceneEntryMode::Sequence;
-        SubManage* lesson = SubManage::getInstance();
-        lesson->grade = lesson->stage = lesson->lecture = 0;
-        lesson->section = lesson->topicIndex = lesson->rightCount = 0;
-        lesson->resultBusy = lesson->commonBusy = false;
         LocalStorage::getInstance()->zipQueue.clear();
+        RoadStage::SetUp();
         manager = CourseManager::getInstance();
-        manager->progressCallback = nullptr;
-        manager->finishedCallback = nullptr;
-        manager->downloadQueues.clear();
-        manager->currentDownloads.clear();
-        ASSERT_TRUE(manager->init());
         demoBefore = listingOf(kRes + "Demo");
     }
 
     void TearDown() override
     {
-        Director::getInstance()->reset();
-        AutoreleasePool::getInstance()->clear();
-        AudioManager::getInstance()->stopMusic();
-        CommonTools::getInstance()->students.clear();
-        CommonTools::getInstance()->navLayer = nullptr;
-        CommonTools::getInstance()->funcBtnLayer = nullptr;
-        CommonTools::getInstance()->sceneEntryMode = SceneEntryMode::Sequence;
+        RoadStage::TearDown();
         LocalStorage::getInstance()->zipQueue.clear();
         manager->buildCatalogue();
         network::setTransportTestSettings(network::TransportTestSettings());
@@ -168,25 +132,6 @@ protected:
     {
         return stage.runUntil([&] { return screen<S>() != nullptr; }, ticks);
     }
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        if (!stage.runningScene()) return texts;
-        for (Node* child : stage.runningScene()->getChildren()) {
-            if (child->getLocalZOrder() != 106) continue;
-            if (auto* content = dynamic_cast<ui::Text*>(seekWidgetByName(child, "Content")))
-                texts.push_back(content->getString());
-        }
-        return texts;
-    }
-    Node* lastBox() const
-    {
-        Node* box = nullptr;
-        for (Node* child : stage.runningScene()->getChildren()) {
-            if (child->getLocalZOrder() == 106) box = child;
-        }
-        return box;
-    }
     // The course client's waiting panel on the running scene, or null.
     Node* waitingPanel() const
     {
@@ -204,36 +149,20 @@ protected:
             EXPECT_TRUE(Screenshot::savePNG(shot, std::string(dir) + "/" + name)) << name;
         }
     }
-    // Waits for the frames being loaded and for the loading screen to go.
-    void settle()
-    {
-        ASSERT_TRUE(stage.runUntil([] {
-            Director::getInstance()->getTextureCache()->waitForAsyncLoads();
-            return SFAnimation::getInstance()->getLoadingLayer() == nullptr;
-        }));
-        stage.step();
-    }
     // Taps a button and lets a press animation run out.
-    void press(const std::string& name)
+    void pressButton(const std::string& name)
     {
         Node* button = stage.find(name);
         ASSERT_NE(button, nullptr) << name;
         stage.tapNode(button);
         stage.advance(0.35f);
     }
-    void tapBoxButton(const std::string& name)
-    {
-        Node* box = lastBox();
-        ASSERT_NE(box, nullptr) << "no message box";
-        stage.tapNode(seekWidgetByName(box, name));
-        stage.step();
-    }
 
     // ---- the course server ----
     cbtest::DemoCourseServer startServer()
     {
         cbtest::DemoCourseServer server =
-            cbtest::startDemoCourseServer(kRes + "Demo", work.path("state"), work.makeDir("logs"));
+            cbtest::startDemoCourseServer(kRes + "Demo", folder.path("server-state"), folder.makeDir("server-logs"));
         EXPECT_TRUE(server.ready()) << server.output();
         if (server.ready()) {
             network::addTrustedCertificates(server.caFile());
@@ -272,7 +201,7 @@ protected:
         type("teacher");
         stage.tapNode("PassWord");
         type("1234");
-        press("LoginBtn");
+        pressButton("LoginBtn");
         // The password is checked on a worker: the switch comes in real time.
         ASSERT_TRUE(stage.waitUntil([&] { return screen<VideoScene>() != nullptr; }));
         stage.advance(0.6f);
@@ -352,9 +281,9 @@ protected:
         EXPECT_TRUE(tools->students[1].signedIn);
         EXPECT_EQ(signedIn(), 2);
 
-        press("OneKeySignBtn");
+        pressButton("OneKeySignBtn");
         EXPECT_EQ(signedIn(), 24);
-        press("ConfirmBtn");
+        pressButton("ConfirmBtn");
         stage.advance(1.f);
         if (shots) shoot("road-rollcall-sail.png");
         ASSERT_TRUE(waitFor<GroupScene>(600));
@@ -370,17 +299,17 @@ protected:
     {
         ASSERT_NE(screen<GroupScene>(), nullptr);
         if (shots) {
-            press("GroupBtn4");
-            press("RandomBtn");
+            pressButton("GroupBtn4");
+            pressButton("RandomBtn");
             EXPECT_EQ(groupSizes(), (std::vector<int>{0, 6, 6, 6, 6}));
             stage.step();
             shoot("road-grouping.png");
-            press("GroupBtn2");
+            pressButton("GroupBtn2");
         }
         EXPECT_EQ(CommonTools::getInstance()->groupCount, 2);
-        press("RandomBtn");
+        pressButton("RandomBtn");
         EXPECT_EQ(groupSizes(), (std::vector<int>{0, 12, 12, 0, 0}));
-        press("ConfirmBtn");
+        pressButton("ConfirmBtn");
         ASSERT_TRUE(waitFor<MainScene>(30));
         settle();
     }
@@ -400,59 +329,10 @@ protected:
 
     // ---- the hub ----
     MainScene* hub() const { return screen<MainScene>(); }
-    NavLayer* nav() const { return CommonTools::getInstance()->navLayer; }
-    FuncBtnLayer* funcBar() const { return CommonTools::getInstance()->funcBtnLayer; }
-    TabLayer* drawer() const
-    {
-        for (Node* child : hub()->getChildren()) {
-            if (auto* found = dynamic_cast<TabLayer*>(child)) return found;
-        }
-        return nullptr;
-    }
-    int highlightedTab() const
-    {
-        for (std::size_t i = 0; i < nav()->getTabs().size(); ++i)
-            if (nav()->getTabs()[i]->isHighlighted()) return static_cast<int>(i) + 1;
-        return 0;
-    }
-    TopicLayer* frame() const { return dynamic_cast<TopicLayer*>(nav()->getCurrentLayer()); }
-    std::string stemShown() const
-    {
-        auto* text = dynamic_cast<ui::Text*>(cbtest::findNode(frame() ? frame()->getRoot() : nullptr, "ContentText"));
-        return text ? text->getString() : "<no frame>";
-    }
-    std::string buttonsShown() const
-    {
-        std::string shown;
-        for (int i = 0; i < 6; ++i) {
-            ui::Widget* button = funcBar()->getButton(static_cast<FuncBtn>(i));
-            if (button && button->isVisible()) shown += (shown.empty() ? "" : "&") + std::to_string(i);
-        }
-        return shown;
-    }
-    void openTab(int tab)
-    {
-        stage.tapNode(cbtest::findNode(nav(), "NavBtn" + std::to_string(tab)));
-        settle();
-        ASSERT_TRUE(stage.runUntil([&] { return !nav()->isBusy() && nav()->getOpeningPanel() == 0; }));
-        stage.step();
-    }
-    void pressFunc(FuncBtn button)
-    {
-        stage.tapNode(funcBar()->getButton(button));
-        stage.step();
-    }
     void tapDrawer(const std::string& name)
     {
         stage.tapNode(seekWidgetByName(drawer()->rootNode, name));
         stage.advance(0.4f);
-    }
-    static std::string shippedStem(int i)
-    {
-        const ValueMap lecture = FileUtils::getInstance()->getValueMapFromFile(kRes + "Demo/1101.plist");
-        const ValueMap& sections = CommonTools::entryOf(lecture, "Subject").asValueMap();
-        const ValueVector& topics = CommonTools::entryOf(sections, "1").asValueVector();
-        return CommonTools::entryOf(topics.at(static_cast<std::size_t>(i)).asValueMap(), "Stem").asString();
     }
     // Tab 3 of the hub: the first page of the lecture, then Right, Down (the
     // answer page) and Up.
@@ -466,23 +346,17 @@ protected:
         EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
         EXPECT_EQ(buttonsShown(), "0&1&2&5");
         if (shots) shoot("road-hub.png");
-        pressFunc(FuncBtn::Right);
+        press(FuncBtn::Right);
         EXPECT_EQ(SubManage::getInstance()->topicIndex, 1);
-        EXPECT_EQ(stemShown(), shippedStem(1));
-        pressFunc(FuncBtn::Down);
+        EXPECT_EQ(stemShown(), shippedStem(1, 1));
+        press(FuncBtn::Down);
         EXPECT_NE(dynamic_cast<DownPage*>(frame()->getPage()), nullptr);
         EXPECT_EQ(buttonsShown(), "0&1&2&4");
-        pressFunc(FuncBtn::Up);
+        press(FuncBtn::Up);
         EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
-        EXPECT_EQ(stemShown(), shippedStem(1));
+        EXPECT_EQ(stemShown(), shippedStem(1, 1));
     }
 
-    cbtest::Stage stage;
-    // Server state and logs; made first, so that `folder` is the resource root.
-    cbtest::ProgramFolder work{""};
-    cbtest::ProgramFolder folder;
-    cbtest::NullAudio audio;
-    cbtest::FakeClock clock;
     std::string netRes;
     std::string demoBefore;
     CourseManager* manager = nullptr;
@@ -511,7 +385,7 @@ TEST_F(RoadWalk, FromTheLoginMovieToTheLessonHub)
     chooseLecture(1, true);
     signEveryoneIn(true);
     groupAndStart(true);
-    stepThroughTheExercisePages(shippedStem(0), true);
+    stepThroughTheExercisePages(shippedStem(1, 0), true);
 }
 
 TEST_F(RoadWalk, WithoutACourseServerTheShippedLecturesStillOpen)
@@ -526,14 +400,14 @@ TEST_F(RoadWalk, WithoutACourseServerTheShippedLecturesStillOpen)
     settle();
     stage.tapNode(seekWidgetByName(screen<GradeScene>()->rootNode, "GradeBtn1"));
     ASSERT_TRUE(waitFor<LectureDemoScene>(30));
-    press("ReturnBtn");
+    pressButton("ReturnBtn");
     ASSERT_TRUE(waitFor<GradeScene>(30));
     closeTheUnreachableServersBox();
 
     chooseLecture(1);
     signEveryoneIn();
     groupAndStart();
-    stepThroughTheExercisePages(shippedStem(0));
+    stepThroughTheExercisePages(shippedStem(1, 0));
 }
 
 TEST_F(RoadWalk, ADownloadedLectureOpensInPlaceOfTheShippedOne)
@@ -545,7 +419,7 @@ TEST_F(RoadWalk, ADownloadedLectureOpensInPlaceOfTheShippedOne)
     ValueVector& topics = sections["1"].asValueVector();
     ASSERT_FALSE(topics.empty());
     topics[0].asValueMap()["Stem"] = Value("Downloaded: count the shapes");
-    const std::string lessonFile = work.writePlist("package/1101.plist", lecture);
+    const std::string lessonFile = folder.writePlist("package/1101.plist", lecture);
     std::ifstream in(lessonFile, std::ios::binary);
     cbtest::ZipBuilder zip;
     zip.deflated("1101.plist", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -573,7 +447,7 @@ TEST_F(RoadWalk, ADownloadedLectureOpensInPlaceOfTheShippedOne)
     const Case cases[] = {
         {"the download", "", "Downloaded: count the shapes"},
         {"a damaged download", damaged, "<empty>"},
-        {"no download", "-", shippedStem(0)},
+        {"no download", "-", shippedStem(1, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -604,7 +478,7 @@ TEST_F(RoadWalk, TheHubsRollCallAndGroupingReturnToTheSameHub)
     MainScene* first = hub();
     ASSERT_NE(first, nullptr);
     openTab(3);
-    pressFunc(FuncBtn::Right);
+    press(FuncBtn::Right);
     TopicLayer* page = frame();
     const std::string stem = stemShown();
 
@@ -620,7 +494,7 @@ TEST_F(RoadWalk, TheHubsRollCallAndGroupingReturnToTheSameHub)
     stage.tapNode(rollCallIcon("SignIcon", 1));
     stage.step();
     EXPECT_EQ(signedIn(), 23);
-    press("ConfirmBtn");
+    pressButton("ConfirmBtn");
     ASSERT_TRUE(waitFor<GroupScene>(600));
     EXPECT_EQ(stage.stackDepth(), 2u);
     EXPECT_EQ(stage.stackEntry(0), first);
@@ -631,7 +505,7 @@ TEST_F(RoadWalk, TheHubsRollCallAndGroupingReturnToTheSameHub)
             EXPECT_EQ(s.group, 0) << "a pupil signed out is in no group";
         }
     }
-    press("ConfirmBtn");
+    pressButton("ConfirmBtn");
     ASSERT_TRUE(stage.runUntil([&] { return stage.runningScene() == first; }, 30));
     // Entered again, the hub loads its break animations behind the loading screen.
     settle();
@@ -646,10 +520,10 @@ TEST_F(RoadWalk, TheHubsRollCallAndGroupingReturnToTheSameHub)
     EXPECT_EQ(AudioManager::getInstance()->musicId, experimental::AudioEngine::INVALID_AUDIO_ID);
 
     // The hub's own Return: grouping on the road, whose Confirm gives a new hub.
-    press("ReturnBtn");
+    pressButton("ReturnBtn");
     ASSERT_TRUE(waitFor<GroupScene>(30));
     EXPECT_EQ(stage.stackDepth(), 1u);
-    press("ConfirmBtn");
+    pressButton("ConfirmBtn");
     ASSERT_TRUE(waitFor<MainScene>(30));
     settle();
     EXPECT_NE(hub(), nullptr);

@@ -29,6 +29,7 @@
 #include "network/TrustedCertificates.h"
 #include "render/Screenshot.h"
 #include "support/DemoCourseServer.h"
+#include "support/InstalledProgram.h"
 #include "support/LocalDb.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceFakes.h"
@@ -105,23 +106,8 @@ protected:
         // an empty, writable NetRes; the search paths are the configured ones.
         ASSERT_TRUE(fs::is_regular_file(COURSESERVER_PROGRAM)) << "no built course server at " COURSESERVER_PROGRAM;
         ASSERT_TRUE(fs::is_regular_file(kRes + "Demo/1101.plist")) << "no shipped demo lecture";
-        std::error_code ec;
-        fs::create_directories(folder.path("res"), ec);
-        for (const auto& item : fs::directory_iterator(kRes)) {
-            const std::string name = item.path().filename().string();
-            if (name == "NetRes" || name == "Plist") continue;
-            fs::create_directory_symlink(item.path(), folder.path("res/" + name), ec);
-            ASSERT_FALSE(ec) << name << ": " << ec.message();
-        }
-        fs::create_directory_symlink(kRes + "Plist", folder.path("Plist"), ec);
-        ASSERT_FALSE(ec) << ec.message();
-        netRes = folder.makeDir("res/NetRes");
-        const ValueMap config = FileUtils::getInstance()->getValueMapFromFile(kRes + "Plist/Configs.plist");
-        std::vector<std::string> searchPaths;
-        const auto paths = config.find("SearchPaths");
-        ASSERT_NE(paths, config.end());
-        for (const Value& path : paths->second.asValueVector()) searchPaths.push_back(path.asString());
-        folder.setSearchPaths(searchPaths);
+        netRes = cbtest::installShippedProgram(folder, kRes);
+        ASSERT_FALSE(netRes.empty());
         ASSERT_EQ(PlatformFunc::getNetResPath(), netRes);
 
         // Nothing leaves the machine; trust comes from the program's own call.

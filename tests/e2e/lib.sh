@@ -13,14 +13,22 @@
 #   drag X1 Y1 X2 Y2 [STEPS]       mousedown, STEPS moves, mouseup
 #   shoot NAME                     the X screen into $work/NAME.xwd
 #   layout_boxes LAYOUT [OPTIONS]  appends layout-check's boxes to $work/layout.txt
-#   box NAME                       "x y w h" of the node (first match), or nothing
+#   layout_boxes_into FILE LAYOUT [OPTIONS]
+#                                  the same into a file of its own (a name used in
+#                                  several layouts is then looked up per layout)
+#   box NAME [FILE]                "x y w h" of the node (first match), or nothing
+#   box_centre NAME [FILE]         "x y" of the middle of its box
 #   centre X W                     X + W / 2
+#   e2e_login BOXFILE [FUNCTION]   the demo login typed into the login screen whose
+#                                  boxes are in BOXFILE; FUNCTION (when given) runs
+#                                  once the first field has been clicked
 #
 # The design area is the whole 1280 x 720 screen (the window fills it), so design
 # x is the screen x and design y is H - screen y. On exit the program and the X
 # server are stopped by their PIDs, a core the program left in its folder is
 # moved into $work, and with CLASSBRIDGE_E2E_KEEP=DIR the files of $work are kept.
-# Variables the scripts read: program_state, stopped (how the program ended).
+# Variables the scripts read: program_state, stopped (how the program ended). The
+# library's own names start with e2e_, besides work, display, the PIDs and W, H.
 
 W=${W:-1280}
 H=${H:-720}
@@ -33,8 +41,8 @@ e2e_init() {
   program_pid=""
   inferior_pid=""
   xvfb_pid=""
-  program=""
-  stage=""
+  e2e_program=""
+  e2e_program_dir=""
   trap e2e_cleanup EXIT
 }
 
@@ -57,13 +65,13 @@ describe_status() { # STATUS
 # "core.PID" there) goes into the run's files, with its backtrace.
 collect_core() {
   local core
-  [ -n "$stage" ] || return 0
-  for core in "$stage/core" "$stage/core.${program_pid:-x}" "$stage/core.${inferior_pid:-x}"; do
+  [ -n "$e2e_program_dir" ] || return 0
+  for core in "$e2e_program_dir/core" "$e2e_program_dir/core.${program_pid:-x}" "$e2e_program_dir/core.${inferior_pid:-x}"; do
     [ -f "$core" ] || continue
     mv -f "$core" "$work/core"
     if command -v gdb >/dev/null; then
       # The thread that got the signal first, then every thread.
-      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$program" "$work/core" 2>&1 |
+      gdb -q -nx -batch -ex bt -ex "thread apply all bt" "$e2e_program" "$work/core" 2>&1 |
         grep -v '^\[New LWP\|^warning: Section\|^$' >"$work/core-bt.txt" || true
       echo "--- backtrace of the core (core-bt.txt)"; head -n 60 "$work/core-bt.txt"
     fi
@@ -141,8 +149,8 @@ e2e_start_display() { # FIRST-LAST
 # on (where the system allows them). CLASSBRIDGE_E2E_GDB=1 runs it under gdb
 # -batch; CLASSBRIDGE_E2E_FULLSCREEN=1 lets it open its window full screen.
 e2e_start_program() { # DIR PROGRAM [VAR=VALUE...]
-  stage="$1"
-  program="$2"
+  e2e_program_dir="$1"
+  e2e_program="$2"
   shift 2
   local debugger=()
   if [ "${CLASSBRIDGE_E2E_GDB:-0}" = 1 ]; then
@@ -155,8 +163,8 @@ e2e_start_program() { # DIR PROGRAM [VAR=VALUE...]
   local window=(CLASSBRIDGE_WINDOW="${W}x${H}")
   [ "${CLASSBRIDGE_E2E_FULLSCREEN:-0}" = 1 ] && window=(-u CLASSBRIDGE_WINDOW)
   (ulimit -c unlimited 2>/dev/null || true
-   cd "$stage" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$@" "${debugger[@]}" "$program") >"$work/program.log" 2>&1 &
+   cd "$e2e_program_dir" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$@" "${debugger[@]}" "$e2e_program") >"$work/program.log" 2>&1 &
   program_pid=$!
 }
 
@@ -194,7 +202,39 @@ centre() { awk "BEGIN{print $1 + $2 / 2}"; }
 layout_boxes() { # LAYOUT [layout-check options]
   "$LAYOUT_CHECK" "$@" >>"$work/layout.txt"
 }
+layout_boxes_into() { # FILE LAYOUT [layout-check options]
+  local file="$1"
+  shift
+  "$LAYOUT_CHECK" "$@" >"$file"
+}
 
-box() { # NAME -> "x y w h"
-  sed -n "s/.* \"$1\" .*box=(\([-0-9.]*\), \([-0-9.]*\), \([0-9.]*\) x \([0-9.]*\)).*/\1 \2 \3 \4/p" "$work/layout.txt" | head -n 1
+box() { # NAME [FILE] -> "x y w h"
+  sed -n "s/.* \"$1\" .*box=(\([-0-9.]*\), \([-0-9.]*\), \([0-9.]*\) x \([0-9.]*\)).*/\1 \2 \3 \4/p" "${2:-$work/layout.txt}" | head -n 1
+}
+box_centre() { # NAME [FILE] -> "x y"
+  box "$@" | awk '{ printf "%g %g\n", $1 + $3 / 2, $2 + $4 / 2 }'
+}
+
+# The demo login: each field is clicked (which opens the on-screen keyboard),
+# typed into with real key events and the keyboard closed by a touch on its
+# background (top right, away from the key panel and the widgets), then the login
+# button. A function given runs after the first click (the login walk checks there
+# that the keyboard opened); it may fail the run.
+e2e_login() { # BOXFILE [FUNCTION]
+  local file="$1" after="${2:-}" ux uy uw uh px py pw ph lx ly lw lh
+  read -r ux uy uw uh <<<"$(box UserName "$file")"
+  read -r px py pw ph <<<"$(box PassWord "$file")"
+  read -r lx ly lw lh <<<"$(box LoginBtn "$file")"
+  DISPLAY="$display" xdotool search --name Classbridge windowfocus >/dev/null 2>&1 || true
+  click "$(awk "BEGIN{print $ux + 40}")" "$(centre "$uy" "$uh")"
+  [ -z "$after" ] || "$after"
+  DISPLAY="$display" xdotool type --delay 60 teacher
+  sleep 0.3
+  click 1100 560
+  click "$(awk "BEGIN{print $px + 40}")" "$(centre "$py" "$ph")"
+  DISPLAY="$display" xdotool type --delay 60 1234
+  sleep 0.3
+  click 1100 560
+  shoot typed
+  click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
 }

@@ -17,16 +17,9 @@ repo="$4"
 DEADLINE=${DEADLINE:-120}
 start=$SECONDS
 source "$repo/scripts/courseserver.sh"
-
-work="$(mktemp -d)"
-cleanup() {
-  courseserver_stop "${COURSESERVER_PID:-}"
-  if [ -n "${CLASSBRIDGE_E2E_KEEP:-}" ]; then
-    mkdir -p "$CLASSBRIDGE_E2E_KEEP" && cp -f "$work"/*.log "$work"/*.txt "$CLASSBRIDGE_E2E_KEEP"/ 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$repo/tests/e2e/lib.sh"
+e2e_init
+e2e_extra_cleanup() { courseserver_stop "${COURSESERVER_PID:-}"; }
 
 fail() {
   echo "FAILED: $*"

@@ -116,10 +116,8 @@ staged="$(dirname "$program_file")"
 layout_boxes "$staged/res/csb/LoginScene.csb" --root "$staged/res" || fail "layout-check failed"
 layout_boxes "$staged/res/csb/KeyBordLayer.csb" --root "$staged/res" || fail "layout-check failed"
 read -r lx ly lw lh <<<"$(box LoginBtn)"
-read -r ux uy uw uh <<<"$(box UserName)"
-read -r px py pw ph <<<"$(box PassWord)"
 read -r kx ky kw kh <<<"$(box BgImg)"
-[ -n "${lh:-}" ] && [ -n "${uh:-}" ] && [ -n "${ph:-}" ] && [ -n "${kh:-}" ] ||
+[ -n "${lh:-}" ] && [ -n "$(box UserName)" ] && [ -n "$(box PassWord)" ] && [ -n "${kh:-}" ] ||
   fail "LoginBtn, UserName, PassWord or BgImg missing from the layouts"
 
 e2e_start_display "${CLASSBRIDGE_E2E_DISPLAYS:-151-220}" || fail "no X display could be started"
@@ -139,31 +137,20 @@ echo "login screen up after $(elapsed) s"
 sleep 1   # let the entry animations settle
 shoot login
 
-# 2. Log in: each field is clicked (which opens the on-screen keyboard), typed
-# into with real key events and the keyboard closed by a touch on its background
-# (top right, away from the key panel and the widgets), then the login button.
-DISPLAY="$display" xdotool search --name Classbridge windowfocus >/dev/null 2>&1 || true
-away_x=1100; away_y=560
-click "$(awk "BEGIN{print $ux + 40}")" "$(centre "$uy" "$uh")"
-opened=0
-for _ in $(seq 1 20); do
-  shoot keyboard
-  if "$shot_check" keyboard "$work/keyboard.xwd" "$work/login.xwd" "$kx" "$ky" "$kw" "$kh" >"$work/keyboard-check.txt" 2>&1; then
-    opened=1; break
-  fi
-  sleep 0.25
-done
-cat "$work/keyboard-check.txt"
-[ "$opened" = 1 ] || fail "the on-screen keyboard did not open"
-DISPLAY="$display" xdotool type --delay 60 teacher
-sleep 0.3
-click "$away_x" "$away_y"
-click "$(awk "BEGIN{print $px + 40}")" "$(centre "$py" "$ph")"
-DISPLAY="$display" xdotool type --delay 60 1234
-sleep 0.3
-click "$away_x" "$away_y"
-shoot typed
-click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
+# 2. Log in; the on-screen keyboard must open on the first field.
+keyboard_opened() {
+  local opened=0
+  for _ in $(seq 1 20); do
+    shoot keyboard
+    if "$shot_check" keyboard "$work/keyboard.xwd" "$work/login.xwd" "$kx" "$ky" "$kw" "$kh" >"$work/keyboard-check.txt" 2>&1; then
+      opened=1; break
+    fi
+    sleep 0.25
+  done
+  cat "$work/keyboard-check.txt"
+  [ "$opened" = 1 ] || fail "the on-screen keyboard did not open"
+}
+e2e_login "$work/layout.txt" keyboard_opened
 
 # 3. The movie plays.
 playing=0
