@@ -56,7 +56,6 @@
 #include "support/ZipBuilder.h"
 #include "video/VideoScene.h"
 #include "video/VlcHost.h"
-#include "video/VlcHost.h"
 
 using namespace cocos2d;
 using namespace std::chrono_literals;
