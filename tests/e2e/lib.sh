@@ -160,11 +160,15 @@ e2e_start_program() { # DIR PROGRAM [VAR=VALUE...]
       -ex "handle SIGPIPE SIGTERM SIGINT SIGALRM SIGCHLD SIGUSR1 SIGUSR2 nostop noprint pass"
       -ex run -ex "thread apply all bt" --args)
   fi
+  # libvlc's and SDL_mixer's plugins leak and are unloaded before the leak check
+  # runs, so a sanitizer build of the program is run without it (memory errors
+  # still end the run); the caller's other sanitizer options are kept.
+  local asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   local window=(CLASSBRIDGE_WINDOW="${W}x${H}")
   [ "${CLASSBRIDGE_E2E_FULLSCREEN:-0}" = 1 ] && window=(-u CLASSBRIDGE_WINDOW)
   (ulimit -c unlimited 2>/dev/null || true
    cd "$e2e_program_dir" && exec env "${window[@]}" DISPLAY="$display" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$@" "${debugger[@]}" "$e2e_program") >"$work/program.log" 2>&1 &
+     ASAN_OPTIONS="$asan" "$@" "${debugger[@]}" "$e2e_program") >"$work/program.log" 2>&1 &
   program_pid=$!
 }
 
