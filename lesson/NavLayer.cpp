@@ -9,6 +9,7 @@
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
 #include "editor/CSLoader.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 
@@ -111,11 +112,14 @@ Node* NavLayer::createSectionLayer(int n)
     case NavLayerTag::Advanced:
     case NavLayerTag::Topic3:
         return TopicLayer::create();
-    // The review, flash, game, summary and reading sections slot in here.
     case NavLayerTag::Review:
+        return ReviewLayer::create();
     case NavLayerTag::Flash:
-    case NavLayerTag::InteractGame:
+        return FlashLayer::create();
     case NavLayerTag::Summary:
+        return SummaryLayer::create();
+    // The game and reading sections slot in here.
+    case NavLayerTag::InteractGame:
     case NavLayerTag::Addition:
         break;
     }

@@ -18,6 +18,7 @@
 #include "cocos2d.h"
 #include "lesson/FuncBtnLayer.h"
 #include "lesson/NavLayer.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
@@ -206,7 +207,8 @@ TEST_F(LessonWalk, TheSecondAndThirdSectionsLeadToTheirNeighboursAtBothEnds)
     press(FuncBtn::Right);
     EXPECT_EQ(highlightedTab(), 7);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Summary));
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // the summary section is not part of this build
+    EXPECT_NE(dynamic_cast<SummaryLayer*>(nav->getCurrentLayer()), nullptr);
+    EXPECT_EQ(buttonsShown(), "0");
 }
 
 TEST_F(LessonWalk, FunctionButtonsOfARemovedFrameDoNothing)
@@ -244,7 +246,8 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     EXPECT_LE(panelWidth(2), 0.f);
     // The panels after the closed one have moved up: the game tab now covers most
     // of where ExBtn1 was, all but a strip at its left edge, between tabs 3 and 4.
-    // A tap there finds nothing, not even the page button in its closed panel.
+    // A tap there finds nothing, not even the page button in its closed panel, and
+    // the flash section stays open.
     const Rect gameTab = cbtest::worldBox(cbtest::findNode(nav, "NavBtn4"));
     ASSERT_LT(box.getMinX(), gameTab.getMinX());
     const Vec2 where((box.getMinX() + gameTab.getMinX()) / 2.f, box.getMidY());
@@ -255,7 +258,7 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     EXPECT_EQ(report.claimer, nullptr) << report.claimerNodeName;
     EXPECT_EQ(highlightedTab(), 2);
     EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    EXPECT_NE(dynamic_cast<FlashLayer*>(nav->getCurrentLayer()), nullptr);
 
     // Tab 3, then tab 1 before the panel has opened: the panel opens all the same,
     // and its buttons, bound to the removed frame, do nothing.
@@ -271,7 +274,7 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     stage.tapNode(cbtest::findNode(nav, "ExBtn2"));
     stage.step();
     EXPECT_EQ(SubManage::getInstance()->topicIndex, index);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    EXPECT_NE(dynamic_cast<ReviewLayer*>(nav->getCurrentLayer()), nullptr);
 }
 
 } // namespace

@@ -466,6 +466,11 @@ TEST_F(TopicLayerTest, AReplacedFrameLeavesTheScreenAndItsButtonsAtOnce)
 {
     // Left on the first topic leaves for the flash section, which builds nothing
     // here: the function and page buttons still carry the old frame's listeners.
+    NavLayer::setSectionFactoryForTests(
+        [](int n) -> Node* { return n == static_cast<int>(NavLayerTag::Flash) ? nullptr : NavLayer::createSectionLayer(n); });
+    struct RestoreFactory {
+        ~RestoreFactory() { NavLayer::setSectionFactoryForTests(nullptr); }
+    } restore;
     openTab(3);
     TopicLayer* old = frame();
     ASSERT_NE(old, nullptr);
