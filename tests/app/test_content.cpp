@@ -1751,6 +1751,72 @@ TEST_F(ContentTest, SectionLayersLeaveTheLedgeFree)
     }
 }
 
+// The movie panel of the review, flash and summary sections: the preview place in
+// the middle of the page area, the play button over it and the finish button (shown
+// by the summary only) beside the screen. Nothing of it lies on the section bar
+// (y 650-720, drawn below the sections) or on the hub's ledge, nothing but its two
+// buttons takes touches, and the finish button is clear of the function buttons.
+// Every demo lecture's previews fill the preview place at their pixel size.
+TEST_F(ContentTest, MovieLayoutHoldsThePreviewPlaceAndItsTwoButtonsInsideThePageArea)
+{
+    Loaded movie("MovieLayer.csb");
+    Loaded bar("BaseLayer.csb");
+    Loaded hub("MainScene.csb");
+    ASSERT_TRUE(movie.root && bar.root && hub.root);
+    EXPECT_EQ(movie.root->getPosition(), Vec2::ZERO);
+    const Rect pageArea(0, 92, 1280, 558);
+
+    auto* preview = movie.get<ui::ImageView>("PerImg");
+    auto* play = movie.get<ui::Button>("PlayBtn");
+    auto* finish = movie.get<ui::Button>("FinishBtn");
+    ASSERT_TRUE(preview && play && finish);
+    EXPECT_FALSE(preview->isTouchEnabled());
+    EXPECT_EQ(preview->convertToWorldSpace(preview->getAnchorPointInPoints()), Vec2(640, 380));
+    EXPECT_TRUE(cbtest::isShown(play));
+    EXPECT_FALSE(finish->isVisible());
+    for (ui::Button* button : {play, finish}) {
+        SCOPED_TRACE(button->getName());
+        EXPECT_TRUE(button->isTouchEnabled());
+        EXPECT_GT(pictureDifference(resolved(button->getNormalFile().file), resolved(button->getPressedFile().file)),
+                  5.f);
+    }
+    EXPECT_EQ(touchable(movie.root), (std::set<std::string>{"PlayBtn", "FinishBtn"}));
+
+    // The preview place as the demo previews fill it (800 x 450).
+    loadImageAtPixelSize(preview, "1101R.png");
+    const Rect screen = cbtest::worldBox(preview);
+    EXPECT_TRUE(screen.size.equals(Size(800, 450)));
+    EXPECT_TRUE(inside(screen, pageArea));
+    const Rect playBox = cbtest::worldBox(play);
+    EXPECT_TRUE(inside(playBox, screen));
+    EXPECT_EQ(Vec2(playBox.getMidX(), playBox.getMidY()), Vec2(screen.getMidX(), screen.getMidY()));
+    const Rect finishBox = cbtest::worldBox(finish);
+    EXPECT_TRUE(inside(finishBox, pageArea));
+    EXPECT_FALSE(overlap(finishBox, screen));
+    for (const char* name : {"LeftBtn", "RightBtn", "ResetBtn", "ConfirmBtn", "UpBtn", "DownBtn"})
+        EXPECT_FALSE(overlap(finishBox, cbtest::worldBox(bar.get(name)))) << name;
+    for (const char* name : {"ReturnBtn", "SignBtn", "ScoreBtn", "DrawBtn"})
+        EXPECT_FALSE(overlap(finishBox, cbtest::worldBox(hub.get(name)))) << name;
+    for (Node* n : allNodes(movie.root)) {
+        const Rect box = cbtest::worldBox(n);
+        if (box.size.width > 0.f && box.size.height > 0.f) {
+            EXPECT_TRUE(inside(box, pageArea)) << n->getName();
+        }
+    }
+
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        const ValueMap lecture = plist(file);
+        for (const auto& [section, name] : mapAt(lecture, "Movie")) {
+            SCOPED_TRACE(file + " movie " + section);
+            EXPECT_TRUE(section == "5" || section == "7" || section == "8");
+            ImageData picture;
+            ASSERT_TRUE(image::decodeFile(resolved(name.asString() + ".png"), picture));
+            EXPECT_EQ(picture.width, 800);
+            EXPECT_EQ(picture.height, 450);
+        }
+    }
+}
+
 // The drawer: nothing takes touches but its buttons; the handle comes after the
 // panel (drawn and touched above it); the timelines move only the panel, from off
 // the window's right edge to beside the handle and back, as the program plays them.
