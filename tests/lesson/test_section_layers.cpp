@@ -277,6 +277,7 @@ TEST_F(MovieSection, WithoutItsMovieThePreviewIsEmptyAndPlayAnswersNoFileExist)
     const std::string noFile = CommonTools::getPlistString("Strings.plist", "NoFileExist");
     ASSERT_FALSE(noFile.empty());
     cbtest::writePNG(folder, "nomovie.png", 20, 10);
+    cbtest::writeCorruptImage(folder, "broken.png");
     auto movies = [](std::map<std::string, Value> entries) {
         ValueMap map;
         for (auto& [key, value] : entries) map[key] = value;
@@ -296,6 +297,7 @@ TEST_F(MovieSection, WithoutItsMovieThePreviewIsEmptyAndPlayAnswersNoFileExist)
         {"an empty entry", movies({{"5", Value("")}}), true, false},
         {"a name without files", movies({{"5", Value("gone")}}), true, false},
         {"a preview without its movie", movies({{"5", Value("nomovie")}}), true, true},
+        {"an unreadable preview", movies({{"5", Value("broken")}}), true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
