@@ -15,6 +15,7 @@
 #include "cocos2d.h"
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutBuilder.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
@@ -118,9 +119,11 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
         int section;  // -1: left as it was
         bool frame;   // the page frame is created
     };
+    // The game section (tab 4) covers the window and takes every touch, so it
+    // comes last: its tab is tapped, and the tap after it reaches nothing.
     const std::vector<Case> cases = {
-        {1, 5, false}, {2, 7, false}, {3, 1, true}, {4, -1, false},
-        {5, 2, true},  {6, 3, true},  {7, 8, false}, {8, 4, false},
+        {1, 5, false}, {2, 7, false}, {3, 1, true}, {5, 2, true},
+        {6, 3, true},  {7, 8, false}, {8, 4, false}, {4, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
@@ -132,9 +135,11 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
 
         Node* layer = nav->getCurrentLayer();
         EXPECT_EQ(dynamic_cast<TopicLayer*>(layer) != nullptr, c.frame);
+        const bool game = c.tab == static_cast<int>(NavLayerTag::InteractGame);
+        EXPECT_EQ(dynamic_cast<InteractGameLayer*>(layer) != nullptr, game);
         if (layer) {
             EXPECT_EQ(layer->getParent(), stage.runningScene());
-            EXPECT_EQ(layer->getLocalZOrder(), NavLayer::kSectionZOrder);
+            EXPECT_EQ(layer->getLocalZOrder(), game ? NavLayer::kGameZOrder : NavLayer::kSectionZOrder);
         }
         // The section opened before has left the screen.
         std::size_t frames = 0;
@@ -142,6 +147,12 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
         EXPECT_EQ(frames, c.frame ? 1u : 0u);
         settle();
     }
+    // Even without its layouts the game section swallows the tap on a tab.
+    const TouchDispatchReport tap = stage.tap(cbtest::worldBox(cbtest::findNode(nav, "NavBtn5")).origin + Vec2(5, 5));
+    EXPECT_NE(tap.claimer, nullptr);
+    EXPECT_TRUE(nav->getTabs()[3]->isHighlighted());
+    EXPECT_FALSE(nav->getTabs()[4]->isHighlighted());
+    EXPECT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
 }
 
 TEST_F(NavLayerTest, ANumberThatIsNoTabRemovesTheSectionAndCreatesNone)
