@@ -196,4 +196,7 @@ private:
     void followSelectedSeat();
 
     cocos2d::EventListener* _touchListener = nullptr;
+    // The page place (0-4) of each of headIcons: a place without its "PosNode"
+    // has no icon.
+    std::vector<int> _iconPlaces;
 };

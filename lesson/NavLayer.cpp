@@ -9,6 +9,7 @@
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
 #include "editor/CSLoader.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 
@@ -111,10 +112,11 @@ Node* NavLayer::createSectionLayer(int n)
     case NavLayerTag::Advanced:
     case NavLayerTag::Topic3:
         return TopicLayer::create();
-    // The review, flash, game, summary and reading sections slot in here.
+    case NavLayerTag::InteractGame:
+        return InteractGameLayer::create();
+    // The review, flash, summary and reading sections slot in here.
     case NavLayerTag::Review:
     case NavLayerTag::Flash:
-    case NavLayerTag::InteractGame:
     case NavLayerTag::Summary:
     case NavLayerTag::Addition:
         break;
