@@ -89,6 +89,7 @@ void drawLoginScreens(Output& out); // login screen, keyboard, video controls an
 void drawLessonScreens(Output& out); // function buttons, page frame, section bar, pop-ups
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
+void drawGameScreens(Output& out);  // the game frame and the ranking board
 // Frame i of n of the roll call's "Sail" (the mast and sail, 300 x 200; frame 0
 // furled) and "SeaWave2" (640 x 80): the first frames are also the still pictures
 // the roll call shows before they play.

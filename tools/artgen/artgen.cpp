@@ -167,6 +167,7 @@ int main(int argc, char** argv)
         artgen::drawLessonScreens(output);
         artgen::drawDemoLecture(output);
         artgen::drawClassroomScreens(output);
+        artgen::drawGameScreens(output);
     }
     artgen::closeFonts();
     std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());
