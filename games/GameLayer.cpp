@@ -181,7 +181,8 @@ void GameLayer::initUI()
     addChild(root);
 
     if (auto* background = dynamic_cast<ui::ImageView*>(seekWidgetByName(root, "BgImage"))) {
-        const Value& file = CommonTools::entryOf(GameManager::getInstance()->getGameDict(), "BgImg");
+        const ValueMap game = GameManager::getInstance()->getGameDict();
+        const Value& file = CommonTools::entryOf(game, "BgImg");
         // The layout gives the background its size; the picture only fills it.
         if (file.getType() == Value::Type::STRING) background->loadTexture(file.asString());
     }

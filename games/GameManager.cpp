@@ -165,7 +165,8 @@ void GameManager::initBoard(Node* layout) const
 {
     if (!layout) return;
     if (auto* board = dynamic_cast<ui::ImageView*>(seekWidgetByName(layout, "BoardImage"))) {
-        const Value& file = CommonTools::entryOf(getGameDict(), "BoardImg");
+        const ValueMap game = getGameDict();
+        const Value& file = CommonTools::entryOf(game, "BoardImg");
         if (file.getType() == Value::Type::STRING) loadImageAtItsSize(board, file.asString());
     }
     loadImageList(layout, "AniImg", "AniImgs");
@@ -188,6 +189,7 @@ void GameManager::initTitle(Node* layout) const
 {
     auto* title = dynamic_cast<ui::Text*>(seekWidgetByName(layout, "TitleText"));
     if (!title) return;
-    const Value& text = CommonTools::entryOf(getGameDict(), "Title");
+    const ValueMap game = getGameDict();
+    const Value& text = CommonTools::entryOf(game, "Title");
     title->setString(text.getType() == Value::Type::STRING ? text.asString() : std::string());
 }
