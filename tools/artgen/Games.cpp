@@ -1,6 +1,6 @@
 // The game section's own pictures (under ui/Game/): the frame around every game
 // ("GameLayer.csb": its side column with the clock, the score and the buttons of
-// play, the dock of head icons along the bottom) and the ranking board
+// play, the column of head icons on the left), the shooting game's cannon and the ranking board
 // ("RankLayer.csb": the board, its rows, the three medals, the page arrows and
 // the close button). Each picture is drawn at the size its layout gives it.
 #include <cmath>
@@ -96,14 +96,41 @@ Canvas sideColumn()
     return c;
 }
 
-// 1080 x 140: the dock of the players' head icons along the bottom.
-Canvas playerDock()
+// 240 x 720: the column of the players' head icons on the left, two icons a row,
+// with the page arrows and the page number at its foot.
+Canvas playerColumn()
 {
-    Canvas c(1080, 140);
-    const Shape dock = roundRect({540.f, 74.f}, 536.f, 64.f, 22.f);
-    c.shadow(dock, {0.f, -2.f}, 6.f, shadow());
-    c.fill(dock, vertical(shade(wood(), 0.2f), shade(wood(), -0.02f), 10.f, 138.f));
-    c.fill(roundRect({540.f, 76.f}, 526.f, 56.f, 18.f), vertical(paper(), cream(), 20.f, 132.f), 0.94f);
+    Canvas c(240, 720);
+    c.fill(everywhere(), vertical(shade(wood(), 0.12f), shade(wood(), -0.06f), 0.f, 720.f));
+    c.fill(roundRect({120.f, 360.f}, 108.f, 350.f, 18.f), vertical(paper(), cream(), 10.f, 710.f), 0.92f);
+    c.stroke(roundRect({120.f, 360.f}, 106.f, 348.f, 17.f), honey(), 4.f);
+    // The seam towards the game area.
+    c.fill(roundRect({237.f, 360.f}, 3.f, 360.f, 0.f), shade(wood(), -0.25f));
+    // The shelf of the page arrows.
+    c.fill(roundRect({120.f, 570.f}, 96.f, 56.f, 16.f), hex("ffffff"), 0.7f);
+    return c;
+}
+
+// 200 x 200: the friendly star cannon of the shooting game, its muzzle at the top
+// centre: a round barrel on two wheels with a star on its side.
+Canvas starCannon()
+{
+    Canvas c(200, 200);
+    const Shape barrel = roundRect({100.f, 80.f}, 34.f, 70.f, 30.f);
+    c.shadow(barrel, {0.f, 4.f}, 5.f, shadow());
+    c.fill(barrel, vertical(shade(violet(), 0.25f), shade(violet(), -0.1f), 10.f, 150.f));
+    c.fill(roundRect({100.f, 16.f}, 40.f, 10.f, 8.f), shade(violet(), -0.25f));
+    c.fill(ellipse({100.f, 14.f}, 26.f, 5.f), hex("3a2a5a"));
+    const Shape s = star({100.f, 88.f}, 22.f, 10.f, 5);
+    c.fill(s, vertical(hex("ffe07a"), hex("f6b521"), 66.f, 110.f));
+    c.stroke(grow(s, -1.f), hex("d99a12"), 2.f);
+    for (float x : {54.f, 146.f}) {
+        c.shadow(circle({x, 160.f}, 30.f), {0.f, 3.f}, 4.f, shadow());
+        c.fill(circle({x, 160.f}, 30.f), vertical(shade(wood(), 0.1f), shade(wood(), -0.2f), 130.f, 190.f));
+        c.stroke(circle({x, 160.f}, 22.f), shade(wood(), -0.35f), 4.f);
+        c.fill(circle({x, 160.f}, 7.f), shade(wood(), -0.35f));
+    }
+    c.fill(roundRect({100.f, 160.f}, 46.f, 8.f, 4.f), shade(wood(), -0.3f));
     return c;
 }
 
@@ -149,7 +176,8 @@ void drawFrame(Output& out)
 {
     out.save(frameBackground(), "ui/Game/GameBg.png");
     out.save(sideColumn(), "ui/Game/SideColumn.png");
-    out.save(playerDock(), "ui/Game/PlayerDock.png");
+    out.save(playerColumn(), "ui/Game/PlayerColumn.png");
+    out.save(starCannon(), "ui/Game/StarCannon.png");
     out.save(infoPlate(true), "ui/Game/ClockPlate.png");
     out.save(infoPlate(false), "ui/Game/ScorePlate.png");
     const struct {
@@ -194,12 +222,12 @@ Canvas rankBoard()
     return c;
 }
 
-// 680 x 100: one row of the board.
+// 680 x 110: one row of the board.
 Canvas rankRow()
 {
-    Canvas c(680, 100);
-    const Shape row = roundRect({340.f, 50.f}, 334.f, 44.f, 22.f);
-    c.fill(row, vertical(white(), hex("f7f1e4"), 6.f, 94.f));
+    Canvas c(680, 110);
+    const Shape row = roundRect({340.f, 55.f}, 334.f, 49.f, 22.f);
+    c.fill(row, vertical(white(), hex("f7f1e4"), 6.f, 104.f));
     c.stroke(grow(row, -1.f), hex("eadcc0"), 2.f);
     return c;
 }
