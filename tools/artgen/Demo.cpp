@@ -611,6 +611,9 @@ void drawGamePictures(Output& out)
         out.save(gameBackground(hex("8fc8f8"), hex("a9dc9a"), hex("c4e8b6")), dir + "game_bg.png");
         out.save(gameBoard(560, 130), dir + "board.png");
         for (int n = 1; n <= 10; ++n) out.save(numberBalloon(n), dir + "Balloon" + std::to_string(n) + ".png");
+        // The lecture's page: count the fish; its answer card shows the number.
+        out.save(fishStrip(4), dir + "PageFish4.png");
+        out.save(answerNumber(4, [](Canvas& c, Vec at) { drawForm(c, Form::Circle, at, 11.f); }), dir + "Answer4.png");
     }
     {
         const std::string dir = "Demo/1107/img/";
@@ -627,7 +630,7 @@ void drawGamePictures(Output& out)
     {
         const std::string dir = "Demo/1109/img/";
         out.save(gameBackground(hex("a7c9f5"), hex("b2dca0"), hex("cfe9c0")), dir + "game_bg.png");
-        out.save(gameBoard(640, 240), dir + "board.png");
+        out.save(gameBoard(320, 220), dir + "board.png");
         for (Kind k : kKinds) {
             out.save(shapePicture(k), dir + "Shape" + kindName(k) + ".png");
             for (int place = 1; place <= 4; ++place)
