@@ -97,7 +97,13 @@ void AutoChess::movePiece(int step)
     if (piecePosition.isZero()) piecePosition = piece->getPosition();
     Sprite* walk = SFAnimation::getInstance()->playAnimationAt(
         piece, GameManager::getInstance()->getAnimation(walkRole(step)), false,
-        _life.guard([this, target] { piecePosition = target; }), true, piecePosition);
+        _life.guard([this, board, target] {
+            piecePosition = target;
+            // The walk's frames may end a little before its move (six frames of 0.08 s
+            // against 0.5 s): the still stands on the square all the same.
+            if (Node* still = board->getChildByTag(SFAnimation::kStillFrameTag)) still->setPosition(target);
+        }),
+        true, piecePosition);
     setWalkSprite(walk);
     piece->setVisible(false);
     if (walk) walk->runAction(MoveTo::create(walkTime(step), target));

@@ -222,11 +222,11 @@ Canvas rankBoard()
     return c;
 }
 
-// 680 x 110: one row of the board.
+// 620 x 110: one row of the board.
 Canvas rankRow()
 {
-    Canvas c(680, 110);
-    const Shape row = roundRect({340.f, 55.f}, 334.f, 49.f, 22.f);
+    Canvas c(620, 110);
+    const Shape row = roundRect({310.f, 55.f}, 304.f, 49.f, 22.f);
     c.fill(row, vertical(white(), hex("f7f1e4"), 6.f, 104.f));
     c.stroke(grow(row, -1.f), hex("eadcc0"), 2.f);
     return c;
