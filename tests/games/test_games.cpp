@@ -1,11 +1,16 @@
 // The game data service, the game frame, the ranking board and the choice games in
-// detail, and the frame's answers to bad content. The frame runs in the lesson
+// detail, and the frame's answers to bad content: lesson data that would index past
+// its tables, Pause and Start around an effect, a round of no whole second. The frame runs in the lesson
 // screen's host over the shipped layouts; the lesson file is written by each test
 // into the program folder (it comes before the shipped lectures), so every case
 // states the game it plays.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,9 +47,77 @@ ValueVector texts(const std::vector<std::string>& items)
     return list;
 }
 
+// The shipped layout with the named nodes taken out (and, when `edit` is given,
+// changed by it), as JSON text.
+std::string layoutWithout(const std::string& file, const std::vector<std::string>& names,
+                          const std::function<void(Json::Value& root)>& edit = nullptr)
+{
+    std::ifstream in(kRes + "csb/" + file);
+    Json::CharReaderBuilder reader;
+    reader["allowComments"] = true;
+    Json::Value doc;
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(reader, in, &doc, &errors)) << errors;
+    std::function<void(Json::Value&)> strip = [&](Json::Value& node) {
+        if (!node.isMember("children") || !node["children"].isArray()) return;
+        Json::Value& children = node["children"];
+        Json::Value kept(Json::arrayValue);
+        for (Json::Value& child : children) {
+            bool drop = false;
+            for (const std::string& name : names) drop = drop || child["name"].asString() == name;
+            if (drop) continue;
+            strip(child);
+            kept.append(child);
+        }
+        children = kept;
+    };
+    strip(doc["root"]);
+    if (edit) edit(doc["root"]);
+    Json::StreamWriterBuilder writer;
+    return Json::writeString(writer, doc);
+}
+
+ValueVector firstEntries(const ValueVector& list, std::size_t n)
+{
+    return ValueVector(list.begin(), list.begin() + static_cast<long>(std::min(n, list.size())));
+}
+
 // A fixture that writes the lesson file of lecture 1101 before the frame opens.
 class GameCase : public gametest::GameHostTest {
+public:
+    // For the checks of table rows.
+    using GameHostTest::gameFrame;
+    using GameHostTest::gameLayout;
+    using GameHostTest::student;
+
 protected:
+    // Writes lecture 11<lecture>'s lesson file as 1101.plist with its game changed.
+    void writeLectureGame(int lecture, const std::function<void(ValueMap&)>& edit)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "Demo/11%02d.plist", lecture);
+        ValueMap file = FileUtils::getInstance()->getValueMapFromFile(kRes + name);
+        ValueMap& game = file["Game"].asValueMap();
+        if (edit) edit(game);
+        folder.writePlist("1101.plist", file);
+    }
+    Vec2 centreOf(Node* node) const
+    {
+        const Rect box = cbtest::worldBox(node);
+        return Vec2(box.getMidX(), box.getMidY());
+    }
+    // Taps the option that answers the current question (by the lecture's
+    // "Answers"), or option 1 when the question has no answer; waits for the end.
+    void tapAnswer()
+    {
+        Node* option = rightOption();
+        if (!option) option = cbtest::findNode(gameLayout(), "OperImg1");
+        if (!option) return;
+        stage.tap(centreOf(option));
+        stage.advance(2.f);
+    }
+    int wrongSounds() const { return playsOf("SubjectWrong.mp3"); }
+
     // The shipped showcase's game, changed by `edit`, written as this test's 1101.plist.
     void writeGame(const std::function<void(ValueMap&)>& edit)
     {
@@ -632,6 +705,220 @@ TEST_F(GamesBadInput, WidgetsOfTheWrongKindAreNotUsed)
     EXPECT_EQ(dynamic_cast<ui::Text*>(cbtest::findNode(gameLayout(), "QImg"))->getString(), "q");
     tapFrame("StopBtn");
     ASSERT_TRUE(stage.runUntil([&] { return !tipTexts().empty(); }));
+}
+
+// ---- indexes and divisors from lesson data ---------------------------------------------------
+
+TEST_F(GamesBadInput, LessonDataNeverIndexesPastItsTables)
+{
+    const struct {
+        const char* what;
+        int lecture;
+        std::function<void(ValueMap&)> edit;
+        const char* layout;            // the shipped layout the variant is made of, or null
+        std::vector<std::string> without;
+        std::function<void(Json::Value&)> change;
+        int taps;
+        std::function<void(GameCase&)> check;
+    } rows[] = {
+        {"QNum 0", 1, [](ValueMap& g) { g["QNum"] = Value(0); }, nullptr, {}, nullptr, 1,
+         [](GameCase& t) {
+             EXPECT_EQ(t.gameFrame()->state, static_cast<int>(GameState::Ended));
+             EXPECT_EQ(t.gameFrame()->score, 0.f);
+         }},
+        {"QNum -3", 5, [](ValueMap& g) { g["QNum"] = Value(-3); }, nullptr, {}, nullptr, 1,
+         [](GameCase& t) { EXPECT_EQ(t.gameFrame()->score, 0.f); }},
+        {"QNum 12", 1, [](ValueMap& g) { g["QNum"] = Value(12); }, nullptr, {}, nullptr, 12,
+         [](GameCase& t) {
+             // Steps 10 and 11 have no question: their clicks are judged wrong.
+             EXPECT_EQ(t.gameFrame()->answeredCount, 10);
+             EXPECT_EQ(t.gameFrame()->state, static_cast<int>(GameState::Playing));
+         }},
+        {"lists of 3 entries", 1,
+         [](ValueMap& g) {
+             for (const char* key : {"Questions", "Answers", "SelectImgs"})
+                 g[key] = Value(firstEntries(g[key].asValueVector(), 3));
+         },
+         nullptr, {}, nullptr, 6,
+         [](GameCase& t) { EXPECT_LE(t.gameFrame()->answeredCount, 3); }},
+        {"a Score of 1e30", 9, [](ValueMap& g) { g["Score"] = Value(1e30); }, nullptr, {}, nullptr, 5,
+         [](GameCase& t) {
+             ASSERT_NE(t.student("Ava"), nullptr);
+             EXPECT_EQ(t.student("Ava")->gameScore, INT_MAX);
+         }},
+        {"five balloons", 5,
+         [](ValueMap& g) {
+             ValueVector lists;
+             for (const Value& list : g["SelectImgs"].asValueVector()) {
+                 ValueVector five = list.asValueVector();
+                 five.push_back(five.front());
+                 lists.push_back(Value(five));
+             }
+             g["SelectImgs"] = Value(lists);
+             g["Answers"] = Value(ValueVector(10, Value(5)));
+         },
+         "Game51.csb", {},
+         [](Json::Value& root) {
+             Json::Value fifth = root["children"][3];
+             fifth["name"] = "OperImg5";
+             fifth["tag"] = 10005;
+             fifth["pos"][0] = 300;
+             root["children"].append(fifth);
+         },
+         3, [](GameCase& t) {
+             Node* fifth = cbtest::findNode(t.gameLayout(), "OperImg5");
+             ASSERT_NE(fifth, nullptr);
+             EXPECT_EQ(t.gameFrame()->answeredCount, 3);
+         }},
+        {"a board walk of 8 steps over 5 squares", 7, nullptr, "Game71.csb",
+         {"ContImg6", "ContImg7", "ContImg8", "ContImg9", "ContImg10"}, nullptr, 8,
+         [](GameCase& t) { EXPECT_EQ(t.gameFrame()->state, static_cast<int>(GameState::Ended)); }},
+        {"an option tagged and an answer of 2147483647", 1,
+         [](ValueMap& g) { g["Answers"] = Value(ValueVector(10, Value(INT_MAX))); }, "Game41.csb", {},
+         [](Json::Value& root) {
+             for (Json::Value& child : root["children"])
+                 if (child["name"].asString() == "OperImg1") child["tag"] = INT_MAX;
+         },
+         2, [](GameCase& t) { EXPECT_EQ(t.gameFrame()->answeredCount, 0); }},
+        {"no QImg, TitleText or BoardImage", 1, nullptr, "Game41.csb", {"QImg", "TitleText", "BoardImage"}, nullptr, 2,
+         [](GameCase& t) { EXPECT_EQ(t.gameFrame()->answeredCount, 2); }},
+        {"a cannon without AniImg1", 9, nullptr, "Game91.csb", {"AniImg1"}, nullptr, 1,
+         [](GameCase& t) { EXPECT_EQ(t.gameFrame()->answeredCount, 0); }},
+        {"a cannon without ContImg1", 9, nullptr, "Game91.csb", {"ContImg1"}, nullptr, 2,
+         [](GameCase& t) { EXPECT_EQ(t.gameFrame()->answeredCount, 2); }},
+        {"a board walk without AniImg", 7, nullptr, "Game71.csb", {"AniImg"}, nullptr, 2,
+         [](GameCase& t) { EXPECT_EQ(t.gameFrame()->answeredCount, 2); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeLectureGame(row.lecture, [&](ValueMap& game) {
+            if (row.edit) row.edit(game);
+            if (row.layout) game["LayoutType"] = Value(7);
+        });
+        if (row.layout) {
+            // "Game<type>1.csb" changed, as "Game<type>7.csb".
+            const std::string type = std::string(row.layout).substr(4, 1);
+            folder.write("Game" + type + "7.csb", layoutWithout(row.layout, row.without, row.change));
+        }
+        openLecture(1);
+        openGame();
+        ASSERT_NE(gameLayout(), nullptr);
+        choosePlayer(0);
+        tapFrame("StartBtn");
+        for (int i = 0; i < row.taps && gameFrame()->state != static_cast<int>(GameState::Ended); ++i) tapAnswer();
+        row.check(*this);
+        if (cbtest::isShown(frameNode("StopBtn"))) tapFrame("StopBtn");
+        stage.runUntil([&] { return !tipTexts().empty(); }, 300);
+        closeTips();
+        TearDown();
+    }
+    // A well-formed game in the same run plays as it should.
+    writeLectureGame(1, nullptr);
+    openLecture(1);
+    openGame();
+    choosePlayer(0);
+    tapFrame("StartBtn");
+    for (int i = 0; i < 5; ++i) answerRight();
+    EXPECT_EQ(gameFrame()->state, static_cast<int>(GameState::Ended));
+    EXPECT_FLOAT_EQ(gameFrame()->score, 100.f);
+}
+
+// ---- Pause and Start around an effect ---------------------------------------------------------
+
+TEST_F(ChoiceGames, PauseAndStartDuringAnEffectScoreTheAnswerOnce)
+{
+    for (int lecture : {1, 5, 7, 9}) {
+        SCOPED_TRACE(lecture);
+        writeLectureGame(lecture, nullptr);
+        openLecture(1);
+        openGame();
+        choosePlayer(0);
+        tapFrame("StartBtn");
+        Node* option = rightOption();
+        ASSERT_NE(option, nullptr);
+        const Vec2 at = centreOf(option);
+        stage.tap(at);
+        stage.step();
+        tapFrame("PauseBtn");
+        tapFrame("StartBtn");
+        stage.tap(at);
+        stage.step();
+        stage.advance(3.f);
+        EXPECT_EQ(gameFrame()->answeredCount, 1);
+        EXPECT_EQ(wrongSounds(), 0);
+        TearDown();
+    }
+}
+
+TEST_F(ChoiceGames, AnEffectThatEndsDuringAPauseLeavesTheRoundPaused)
+{
+    for (int lecture : {1, 5, 7, 9}) {
+        SCOPED_TRACE(lecture);
+        writeLectureGame(lecture, nullptr);
+        openLecture(1);
+        openGame();
+        choosePlayer(0);
+        tapFrame("StartBtn");
+        stage.tap(centreOf(rightOption()));
+        stage.step();
+        tapFrame("PauseBtn");
+        const float elapsed = gameFrame()->elapsedTime;
+        stage.advance(5.f);
+        EXPECT_EQ(gameFrame()->answeredCount, 1);
+        EXPECT_FALSE(gameFrame()->running);
+        EXPECT_FLOAT_EQ(gameFrame()->elapsedTime, elapsed);
+        EXPECT_TRUE(cbtest::isShown(frameNode("StartBtn")));
+        // The options take nothing meanwhile.
+        Node* option = rightOption();
+        ASSERT_NE(option, nullptr);
+        stage.tap(centreOf(option));
+        stage.advance(2.f);
+        EXPECT_EQ(gameFrame()->answeredCount, 1);
+        EXPECT_EQ(wrongSounds(), 0);
+        // Start: the current question, playable.
+        tapFrame("StartBtn");
+        answerRight();
+        EXPECT_EQ(gameFrame()->answeredCount, 2);
+        TearDown();
+    }
+}
+
+// ---- results ---------------------------------------------------------------------------------
+
+TEST_F(GameFrame, ARoundOfNoWholeSecondKeepsTheBestTime)
+{
+    writeLectureGame(1, nullptr);
+    openLecture(1);
+    openGame();
+    const struct {
+        const char* what;
+        float elapsed;   // < 0: Start then Stop by taps within 0.5 s; 0: Stop in Ready
+        int bestAfter;
+    } rows[] = {{"Stop in Ready", 0.f, 30}, {"Start then Stop within 0.5 s", -1.f, 30},
+                {"37.6 s", 37.6f, 30}, {"25.2 s", 25.2f, 25}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StudentRecord& first = CommonTools::getInstance()->students[0];
+        first.bestTime = 30;
+        first.gameScore = 70;
+        const std::string name = first.name;
+        GameLayer* frame = gameFrame();
+        choosePlayer(0);
+        if (row.elapsed < 0.f) {
+            tapFrame("StartBtn");
+            stage.advance(0.4f);
+            tapFrame("StopBtn");
+        } else {
+            frame->elapsedTime = row.elapsed;
+            frame->stopGame();
+        }
+        ASSERT_TRUE(stage.runUntil([&] { return !tipTexts().empty(); }));
+        EXPECT_EQ(student(name)->bestTime, row.bestAfter);
+        EXPECT_EQ(student(name)->gameScore, 0);
+        closeTips();
+        tapFrame("ResetBtn");
+        settle();
+    }
 }
 
 } // namespace
