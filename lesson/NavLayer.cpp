@@ -9,6 +9,7 @@
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
 #include "editor/CSLoader.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
@@ -112,14 +113,15 @@ Node* NavLayer::createSectionLayer(int n)
     case NavLayerTag::Advanced:
     case NavLayerTag::Topic3:
         return TopicLayer::create();
+    case NavLayerTag::InteractGame:
+        return InteractGameLayer::create();
     case NavLayerTag::Review:
         return ReviewLayer::create();
     case NavLayerTag::Flash:
         return FlashLayer::create();
     case NavLayerTag::Summary:
         return SummaryLayer::create();
-    // The game and reading sections slot in here.
-    case NavLayerTag::InteractGame:
+    // The reading section slots in here.
     case NavLayerTag::Addition:
         break;
     }

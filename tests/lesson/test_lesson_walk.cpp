@@ -17,6 +17,7 @@
 #include "classroom/PopupLayer.h"
 #include "cocos2d.h"
 #include "lesson/FuncBtnLayer.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
@@ -155,7 +156,8 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
     stage.step();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(highlightedTab(), 4);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // the game section is not part of this build
+    ASSERT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
+    EXPECT_EQ(nav->getCurrentLayer()->getLocalZOrder(), NavLayer::kGameZOrder);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Exercise));
     settle();
     EXPECT_LE(panelWidth(2), 0.f);
@@ -175,10 +177,15 @@ TEST_F(LessonWalk, TheSecondAndThirdSectionsLeadToTheirNeighboursAtBothEnds)
     expectTopic(advanced, 0, true);
     press(FuncBtn::Left);
     EXPECT_EQ(highlightedTab(), 4);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    ASSERT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
+
+    // The game section takes every touch: its frame's own Right opens section 2.
+    settle();
+    stage.tapNode(cbtest::findNode(nav->getCurrentLayer(), "RightBtn"));
+    settle();
+    EXPECT_EQ(highlightedTab(), 5);
 
     // Right past the last topic of section 2 opens section 3 as its tab does.
-    openTab(5);
     for (int i = 1; i < static_cast<int>(advanced.size()); ++i) {
         press(FuncBtn::Right);
         expectTopic(advanced, i, true);

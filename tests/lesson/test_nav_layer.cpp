@@ -15,6 +15,7 @@
 #include "cocos2d.h"
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutBuilder.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
@@ -120,9 +121,11 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
         std::string layer;  // the class of the section layer created, "" for none
         bool frame() const { return layer == "frame"; }
     };
+    // The game section (tab 4) covers the window and takes every touch, so it
+    // comes last: its tab is tapped, and the tap after it reaches nothing.
     const std::vector<Case> cases = {
-        {1, 5, "review"}, {2, 7, "flash"},  {3, 1, "frame"},   {4, -1, ""},
-        {5, 2, "frame"},  {6, 3, "frame"},  {7, 8, "summary"}, {8, 4, ""},
+        {1, 5, "review"}, {2, 7, "flash"},  {3, 1, "frame"}, {5, 2, "frame"},
+        {6, 3, "frame"},  {7, 8, "summary"}, {8, 4, ""},     {4, -1, "game"},
     };
     const auto classOf = [](Node* layer) -> std::string {
         if (!layer) return "";
@@ -130,6 +133,7 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
         if (dynamic_cast<ReviewLayer*>(layer)) return "review";
         if (dynamic_cast<FlashLayer*>(layer)) return "flash";
         if (dynamic_cast<SummaryLayer*>(layer)) return "summary";
+        if (dynamic_cast<InteractGameLayer*>(layer)) return "game";
         return "another class";
     };
     for (const Case& c : cases) {
@@ -142,9 +146,10 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
 
         Node* layer = nav->getCurrentLayer();
         EXPECT_EQ(classOf(layer), c.layer);
+        const bool game = c.tab == static_cast<int>(NavLayerTag::InteractGame);
         if (layer) {
             EXPECT_EQ(layer->getParent(), stage.runningScene());
-            EXPECT_EQ(layer->getLocalZOrder(), NavLayer::kSectionZOrder);
+            EXPECT_EQ(layer->getLocalZOrder(), game ? NavLayer::kGameZOrder : NavLayer::kSectionZOrder);
         }
         // The section opened before has left the screen.
         std::size_t frames = 0;
@@ -152,6 +157,12 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
         EXPECT_EQ(frames, c.frame() ? 1u : 0u);
         settle();
     }
+    // Even without its layouts the game section swallows the tap on a tab.
+    const TouchDispatchReport tap = stage.tap(cbtest::worldBox(cbtest::findNode(nav, "NavBtn5")).origin + Vec2(5, 5));
+    EXPECT_NE(tap.claimer, nullptr);
+    EXPECT_TRUE(nav->getTabs()[3]->isHighlighted());
+    EXPECT_FALSE(nav->getTabs()[4]->isHighlighted());
+    EXPECT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
 }
 
 TEST_F(NavLayerTest, ANumberThatIsNoTabRemovesTheSectionAndCreatesNone)
