@@ -273,32 +273,49 @@ TEST_F(CourseServerPackages, AnEditionMarksEachLessonFileAndNothingElse)
     }
 }
 
-// The shipped res/Demo reads like an unpacked network resource folder: the server
-// accepts it, and its packages together hold every file of it, each once.
-TEST_F(CourseServerPackages, TheShippedDemoFolderIsPackagedWhole)
+// The shipped res/Demo and the course-only lectures of tools/courseserver/lectures
+// read like unpacked network resource folders: the server accepts both together,
+// and their packages hold every file of them, each once. The course-only packages
+// are large enough for their progress to be seen at the rate of scripts/run
+// (400 000 bytes a second) and small enough to come within a few seconds.
+TEST_F(CourseServerPackages, TheShippedDemoFoldersArePackagedWhole)
 {
     const std::string shipped = CLASSBRIDGE_SOURCE_DIR "/res/Demo";
-    ServerRun server({"--demo", shipped, "--state", state(), "--port", "0"}, logs());
+    const std::string courseOnly = CLASSBRIDGE_SOURCE_DIR "/tools/courseserver/lectures";
+    ServerRun server({"--demo", shipped, "--demo", courseOnly, "--state", state(), "--port", "0"}, logs());
     ASSERT_TRUE(server.ready()) << server.errors();
 
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), shipped).generic_string()] = "";
+    std::map<std::string, std::string> files; // relative name -> its folder
+    for (const std::string& root : {shipped, courseOnly}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = root;
+        }
     }
     std::map<std::string, std::string> packaged;
+    std::set<std::string> ids;
     for (const auto& zip : fs::directory_iterator(state() + "/pkg")) {
         SCOPED_TRACE(zip.path().string());
         const std::string id = zip.path().stem().string();
+        ids.insert(id);
         const std::vector<ZipItem> items = readZip(zip.path().string());
         ASSERT_FALSE(items.empty());
         EXPECT_EQ(items.back().name, id + ".plist");
         for (const ZipItem& item : items) {
             if (item.name.back() == '/') continue;
             EXPECT_TRUE(packaged.emplace(item.name, id).second) << item.name << " in two packages";
-            EXPECT_EQ(item.data, readFile(shipped + "/" + item.name)) << item.name;
+            ASSERT_TRUE(files.count(item.name)) << item.name;
+            EXPECT_EQ(item.data, readFile(files.at(item.name) + "/" + item.name)) << item.name;
+        }
+        if (files.at(id + ".plist") == courseOnly) {
+            EXPECT_GE(fs::file_size(zip.path()), 500u * 1000u);
+            EXPECT_LE(fs::file_size(zip.path()), 2u * 1000u * 1000u);
         }
     }
-    EXPECT_TRUE(packaged.count("1101.plist"));
+    EXPECT_TRUE(ids.count("1101"));
+    for (const char* id : {"2101", "2201", "3101", "4101", "5101"}) {
+        EXPECT_TRUE(ids.count(id)) << id;
+        EXPECT_EQ(files[std::string(id) + ".plist"], courseOnly) << id;
+    }
     std::set<std::string> missing, extra;
     for (const auto& [name, unused] : files) {
         if (!packaged.count(name)) missing.insert(name);
