@@ -6,11 +6,12 @@
 #   courseserver_stop "$COURSESERVER_PID"
 #
 # courseserver_start runs the built SERVER in the background with the server's own
-# options (the folders --demo DIR and/or --packages DIR, --state DIR, --port N with
-# 0 for a free port, and any extra ones such as --rate B or --fault MODE) plus a
-# ready file of its own (--ready); the server's standard output and error are
-# appended to LOG (a second start that fails, for example on a taken port, never
-# cuts the log of the server that is running). It waits at most
+# options (the folders --demo DIR, as often as needed, and/or --packages DIR,
+# --state DIR, --port N with 0 for a free port, and any extra ones such as
+# --rate B, --fault MODE or --edition N) plus a ready file of its own (--ready);
+# the server's standard output and error are appended to LOG (a second start that
+# fails, for example on a taken port, never cuts the log of the server that is
+# running). It waits at most
 # COURSESERVER_WAIT seconds (default 10) for the ready file. Then:
 #   0: COURSESERVER_PID = the server's process id,
 #      COURSESERVER_URL = its base address, "https://127.0.0.1:PORT".

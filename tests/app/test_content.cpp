@@ -1222,23 +1222,25 @@ TEST_F(ContentTest, ShowcaseLectureHoldsThreeSectionsOfPlainPagesAndItsMovies)
     for (const auto& [section, name] : expected) EXPECT_EQ(movies.at(section).asString(), name) << section;
 }
 
-// Every page of the showcase, built by its page class and by the answer page:
-// the pictures stand on the page's board, apart from each other, from the answer
-// picture and from the stem strip above; the answer page shows the answer alone.
-TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
+// Every page of a lecture (grade, stage, lecture number), built by its page class
+// and by the answer page: the pictures stand on the page's board, apart from each
+// other, from the answer picture and from the stem strip above; the answer page
+// shows the answer alone.
+void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int stageNumber, int lectureNumber,
+                                          std::size_t topicsEach)
 {
     cbtest::NullAudio audio;
     stage.run(Scene::create());
     SubManage* lesson = SubManage::getInstance();
-    lesson->grade = 1;
-    lesson->stage = 1;
-    lesson->lecture = 1;
+    lesson->grade = grade;
+    lesson->stage = stageNumber;
+    lesson->lecture = lectureNumber;
     // The board of the page background (ui/Lesson/PageBg.png).
     const Rect board(40, 92, 1200, 466);
     for (int section = 1; section <= 3; ++section) {
         lesson->section = section;
         lesson->loadSubject();
-        ASSERT_GE(lesson->topics.size(), 3u);
+        ASSERT_GE(lesson->topics.size(), topicsEach);
         for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
             lesson->topicIndex = static_cast<int>(i);
             if (lesson->getLayoutModel() != 11) continue;
@@ -1277,6 +1279,11 @@ TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;
+}
+
+TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
+{
+    expectEveryPageShowsItsPicturesApart(stage, 1, 1, 1, 3);
 }
 
 // ---- the classroom road's layouts ----------------------------------------------------
@@ -1988,7 +1995,8 @@ TEST_F(ContentTest, TheDemoClassHasTwentyFourPupilsWithTheirOwnPictures)
 }
 
 // Grade 1 offers its nine lectures, each with a picture of 300 x 170 and a title
-// that fits its card; the other grades none yet. The first one's lesson is shipped.
+// that fits its card; the other grades the course server's course-only lectures
+// (see CourseOnlyLecturesFollowThePackageRule). The first one's lesson is shipped.
 TEST_F(ContentTest, GradeOneOffersNineLecturesWithPicturesAndTitles)
 {
     const ValueMap config = plist("DemoConfig.plist");
@@ -2020,11 +2028,286 @@ TEST_F(ContentTest, GradeOneOffersNineLecturesWithPicturesAndTitles)
             EXPECT_GT(pictureDifference(resolved(picture), resolved(textAt(grade1[j].asValueMap(), "ImageName"))), 12.f) << j;
     }
     EXPECT_TRUE(exists("1101.plist"));
-    for (const char* grade : {"2", "3", "4", "5"}) {
-        auto it = config.find(grade);
-        ASSERT_NE(it, config.end()) << grade;
-        ASSERT_EQ(it->second.getType(), Value::Type::VECTOR) << grade;
-        EXPECT_TRUE(it->second.asValueVector().empty()) << grade;
+    const std::map<std::string, std::vector<std::string>> courseOnly = {
+        {"2", {"Counting to 20", "Add and take away"}}, {"3", {"Times tables"}}, {"4", {"Fractions"}}, {"5", {"Decimals"}}};
+    for (const auto& [grade, titles] : courseOnly) {
+        SCOPED_TRACE("grade " + grade);
+        const ValueVector& list = listAt(config, grade);
+        ASSERT_EQ(list.size(), titles.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ASSERT_EQ(list[i].getType(), Value::Type::MAP);
+            EXPECT_EQ(textAt(list[i].asValueMap(), "Name"), titles[i]);
+            title->setString(titles[i]);
+            EXPECT_TRUE(inside(title->getVirtualRenderer()->getTextRect(), Rect(Vec2::ZERO, title->getContentSize())))
+                << titles[i];
+        }
+    }
+}
+
+// ---- the resource screens and the course server's own lectures -------------------------
+
+const std::string kCourseOnly = std::string(CLASSBRIDGE_SOURCE_DIR) + "/tools/courseserver/lectures/";
+
+// The resource overview and lecture management: every node their code looks up,
+// of the kind, tag, visibility and touch the code relies on, the families complete
+// and ending where the code stops, each row's overlay covering the row and drawn
+// last, each delete button beside its row, and no second "Text" in a row or panel.
+TEST_F(ContentTest, ResourceLayoutsHoldTheNodesTheScreensLookUp)
+{
+    std::vector<NodeRow> rows;
+    const auto add = [&](const std::string& file, const std::string& node, const std::string& what,
+                         std::function<bool(Node*)> check) { rows.push_back({file, node, what, std::move(check)}); };
+    const auto isText = [](Node* n) { return dynamic_cast<ui::Text*>(n) != nullptr && isQuietWidget(n); };
+    const auto isBar = [](Node* n) {
+        auto* bar = dynamic_cast<ui::LoadingBar*>(n);
+        return bar && isQuietWidget(n) && bar->getPercent() == 0.f;
+    };
+    const auto count = [](Node* root, const std::string& name) {
+        int found = 0;
+        for (Node* n : allNodes(root)) found += n->getName() == name;
+        return found;
+    };
+    for (const char* file : {"ResourceScene.csb", "ManageScene.csb"}) {
+        for (const char* name : {"ReturnBtn", "DownAllBtn"})
+            add(file, name, "a shown Button, a child of the root", [](Node* n) {
+                return isButton(n) && n->isVisible() && n->getParent() && !n->getParent()->getParent();
+            });
+    }
+    add("ResourceScene.csb", "ReturnBtn", "at the top left", [](Node* n) {
+        const Rect box = cbtest::worldBox(n);
+        return box.getMidX() < 200.f && box.getMidY() > 600.f;
+    });
+    add("ResourceScene.csb", "DownAllBtn", "at the top right", [](Node* n) {
+        const Rect box = cbtest::worldBox(n);
+        return box.getMidX() > 1080.f && box.getMidY() > 600.f;
+    });
+    for (int g = 1; g <= 5; ++g) {
+        const std::string panel = numbered("Panel", g);
+        add("ResourceScene.csb", panel, "a shown Layout of 232 x 480 at x = 28 + 248 (g - 1), y = 90, touch off",
+            [g](Node* n) {
+                return isQuietPanel(n) && n->isVisible() &&
+                       cbtest::worldBox(n).equals(Rect(28.f + 248.f * (g - 1), 90.f, 232.f, 480.f));
+            });
+        const auto inPanel = [panel](std::function<bool(Node*)> check) {
+            return [panel, check](Node* n) { return n->getParent()->getName() == panel && check(n); };
+        };
+        for (const char* name : {"LocalNum", "ServerNum", "Text"})
+            add("ResourceScene.csb", name + std::string(" of ") + panel, "a Text, a child of the panel", inPanel(isText));
+        add("ResourceScene.csb", "ManageBtn of " + panel, "a Button, a child of the panel", inPanel(isButton));
+        add("ResourceScene.csb", "DownloadBg of " + panel, "an ImageView without children, a child of the panel",
+            inPanel([](Node* n) { return isQuietImage(n) && n->getChildren().empty(); }));
+        add("ResourceScene.csb", "LoadingBar of " + panel, "a LoadingBar at 0, a child of the panel", inPanel(isBar));
+        add("ResourceScene.csb", panel + " (whole)", "holding one \"Text\"",
+            [&count](Node* n) { return count(n, "Text") == 1; });
+    }
+    add("ManageScene.csb", "TitleImg", "an ImageView at the top centre", [](Node* n) {
+        const Rect box = cbtest::worldBox(n);
+        return isQuietImage(n) && std::abs(box.getMidX() - 640.f) <= 1.f && box.getMidY() > 600.f;
+    });
+    for (int s = 1; s <= 4; ++s)
+        add("ManageScene.csb", numbered("StageBtn", s), "a shown Button tagged 30000 + " + std::to_string(s),
+            [s](Node* n) { return isButton(n) && n->isVisible() && n->getTag() == 30000 + s; });
+    for (int r = 1; r <= 12; ++r) {
+        const std::string row = numbered("DownloadBg", r);
+        add("ManageScene.csb", row,
+            "an ImageView of 520 x 64, touch off, in two columns of six (1-6 left, 7-12 right, top down), holding "
+            "\"Text\" (the only one), \"LoadingBar\" along its bottom and last the hidden overlay \"Image\" over "
+            "the whole row with \"Text1\"",
+            [r, &count](Node* n) {
+                if (!isQuietImage(n) || !n->getContentSize().equals(Size(520, 64))) return false;
+                const Rect box = cbtest::worldBox(n);
+                const bool left = r <= 6;
+                if (left != (box.getMaxX() <= 640.f)) return false;
+                Node* text = n->getChildByName("Text");
+                Node* bar = n->getChildByName("LoadingBar");
+                Node* overlay = n->getChildByName("Image");
+                if (!text || !dynamic_cast<ui::Text*>(text) || !bar || !dynamic_cast<ui::LoadingBar*>(bar) || !overlay)
+                    return false;
+                const Rect barBox = cbtest::worldBox(bar);
+                return count(n, "Text") == 1 && isQuietImage(overlay) && !overlay->isVisible() &&
+                       n->getChildren().back() == overlay && cbtest::worldBox(overlay).equals(box) &&
+                       dynamic_cast<ui::Text*>(overlay->getChildByName("Text1")) && inside(barBox, box) &&
+                       barBox.getMinY() - box.getMinY() < 16.f;
+            });
+        add("ManageScene.csb", numbered("DeleteBtn", r),
+            "a hidden Button of 56 x 56, a child of the root, right of its row and outside its box", [r](Node* n) {
+                Node* root = n->getParent();
+                Node* row = root ? root->getChildByName(numbered("DownloadBg", r)) : nullptr;
+                if (!isButton(n) || n->isVisible() || !row || root->getParent()) return false;
+                const Rect box = cbtest::worldBox(n), rowBox = cbtest::worldBox(row);
+                return box.size.equals(Size(56, 56)) && box.getMinX() >= rowBox.getMaxX() &&
+                       box.getMinX() - rowBox.getMaxX() < 40.f && box.getMidY() > rowBox.getMinY() &&
+                       box.getMidY() < rowBox.getMaxY();
+            });
+    }
+
+    for (const NodeRow& row : rows) {
+        Loaded layout(row.file.c_str());
+        ASSERT_NE(layout.root, nullptr) << row.file;
+        // "Name of Panel" finds the node under that panel; "Panel (whole)" the panel.
+        std::string name = row.node;
+        Node* under = layout.root;
+        const std::size_t of = name.find(" of ");
+        if (of != std::string::npos) {
+            under = cbtest::findNode(layout.root, name.substr(of + 4));
+            name = name.substr(0, of);
+        }
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, " (whole)") == 0) name.resize(name.size() - 8);
+        Node* node = under ? cbtest::findNode(under, name) : nullptr;
+        EXPECT_TRUE(node && row.check(node)) << row.file << ": \"" << row.node << "\" should be " << row.what;
+    }
+    {
+        Loaded overview("ResourceScene.csb"), manage("ManageScene.csb");
+        ASSERT_TRUE(overview.root && manage.root);
+        EXPECT_EQ(overview.get("Panel6"), nullptr);
+        for (const char* name : {"StageBtn5", "DownloadBg13", "DeleteBtn13"}) EXPECT_EQ(manage.get(name), nullptr) << name;
+        EXPECT_EQ(touchable(overview.root), (std::set<std::string>{"ReturnBtn", "DownAllBtn", "ManageBtn"}));
+        EXPECT_EQ(touchable(manage.root).count("DownloadBg1"), 0u);
+        for (const std::string& name : touchable(manage.root)) EXPECT_TRUE(isButton(manage.get(name))) << name;
+        // The states the screens write fit their places.
+        for (Node* root : {overview.root, manage.root})
+            for (Node* n : allNodes(root)) {
+                auto* text = dynamic_cast<ui::Text*>(n);
+                if (!text || (n->getName() != "Text" && n->getName() != "Text1")) continue;
+                for (const char* key :
+                     {"Str_Waiting", "Str_Downloaded", "Str_Download", "Str_Update", "Str_Finish", "Str_Downloading"}) {
+                    text->setString(plist("Strings.plist").at(key).asString());
+                    EXPECT_TRUE(inside(text->getVirtualRenderer()->getTextRect(), Rect(Vec2::ZERO, text->getContentSize())))
+                        << n->getParent()->getName() << "/" << n->getName() << ": " << key;
+                }
+                text->setString("100%");
+                EXPECT_TRUE(inside(text->getVirtualRenderer()->getTextRect(), Rect(Vec2::ZERO, text->getContentSize())));
+            }
+    }
+}
+
+// The grade titles of lecture management ("Resouse/img_Title1.png" ..., as the
+// program spells the folder) and the stage buttons' highlighted look: each plainly
+// differs from the others.
+TEST_F(ContentTest, ResourcePicturesTellGradesAndTheChosenStageApart)
+{
+    std::vector<std::string> titles;
+    for (int g = 1; g <= 5; ++g) {
+        const std::string title = "Resouse/img_Title" + std::to_string(g) + ".png";
+        ASSERT_EQ(resolved(title), kRes + title);
+        ImageData image;
+        ASSERT_TRUE(image::decodeFile(resolved(title), image)) << title;
+        EXPECT_EQ(image.width, 360);
+        EXPECT_EQ(image.height, 72);
+        for (const std::string& other : titles) EXPECT_GT(pictureDifference(resolved(title), other), 12.f) << title;
+        titles.push_back(resolved(title));
+    }
+    Loaded manage("ManageScene.csb");
+    auto* stageButton = manage.get<ui::Button>("StageBtn1");
+    ASSERT_NE(stageButton, nullptr);
+    const std::string normal = stageButton->getNormalFile().file, pressed = stageButton->getPressedFile().file;
+    ASSERT_FALSE(normal.empty() || pressed.empty());
+    EXPECT_GT(pictureDifference(resolved(normal), resolved(pressed)), 12.f);
+}
+
+// The course server's own lectures (tools/courseserver/lectures), laid out like an
+// unpacked network resource folder: each file belongs to the package of one of
+// them and to what deleting it removes, every file a lesson file names is there,
+// pages use only the page classes the program builds, movies are small, none is
+// shipped, and lecture choice offers each with its picture.
+TEST_F(ContentTest, CourseOnlyLecturesFollowThePackageRule)
+{
+    const std::map<std::string, std::pair<std::string, int>> lectures = {
+        {"2101", {"2", 0}}, {"2201", {"2", 1}}, {"3101", {"3", 0}}, {"4101", {"4", 0}}, {"5101", {"5", 0}}};
+    const ValueMap configs = plist("Configs.plist");
+    std::set<std::string> picAndMovie, mp3;
+    for (const Value& v : configs.at("PicAndMovie").asValueVector()) picAndMovie.insert(v.asString());
+    for (const Value& v : configs.at("Mp3Name").asValueVector()) mp3.insert(v.asString());
+    const auto belongsTo = [&](const std::string& file, const std::string& id) {
+        const auto under = [&](const std::string& start, const std::set<std::string>& endings) {
+            return file.compare(0, start.size(), start) == 0 && endings.count(file.substr(start.size()));
+        };
+        return file == id + ".plist" || file.compare(0, id.size() + 1, id + "/") == 0 || under("movie/" + id, picAndMovie) ||
+               under("mp3/" + id, mp3);
+    };
+    std::set<std::string> ids;
+    for (const auto& entry : fs::recursive_directory_iterator(kCourseOnly)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string file = fs::relative(entry.path(), kCourseOnly).generic_string();
+        int owners = 0;
+        for (const auto& [id, unused] : lectures) owners += belongsTo(file, id);
+        EXPECT_EQ(owners, 1) << file;
+        if (fs::path(file).extension() == ".plist") ids.insert(fs::path(file).stem().string());
+    }
+    EXPECT_EQ(ids.size(), lectures.size());
+
+    const ValueMap choice = plist("DemoConfig.plist");
+    for (const auto& [id, place] : lectures) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(fs::exists(kRes + "Demo/" + id + ".plist")) << "shipped";
+        ValueMap lecture;
+        ASSERT_TRUE(FileUtils::getInstance()->tryGetValueMapFromFile(kCourseOnly + id + ".plist", lecture));
+        std::vector<std::string> texts;
+        collectTexts(Value(lecture), texts);
+        int named = 0;
+        for (const std::string& text : texts) {
+            const std::string extension = fs::path(text).extension().string();
+            if (extension != ".png" && extension != ".mp3" && extension != ".mp4") continue;
+            ++named;
+            EXPECT_TRUE(belongsTo(text, id)) << text;
+            EXPECT_EQ(text.find(".."), std::string::npos) << text;
+            EXPECT_TRUE(fs::is_regular_file(kCourseOnly + text)) << text;
+            if (extension == ".mp3") {
+                EXPECT_TRUE(isMp3(kCourseOnly + text)) << text;
+            }
+        }
+        EXPECT_GT(named, 0);
+        const ValueMap& movies = mapAt(lecture, "Movie");
+        EXPECT_EQ(movies.size(), 3u);
+        for (const auto& [section, name] : movies) {
+            EXPECT_EQ(name.asString(), id + "R") << section;
+            const std::string movie = kCourseOnly + "movie/" + name.asString();
+            ImageData preview;
+            EXPECT_TRUE(image::decodeFile(movie + ".png", preview)) << movie;
+            ASSERT_TRUE(fs::is_regular_file(movie + ".mp4")) << movie;
+            EXPECT_TRUE(isMovie(movie + ".mp4"));
+            EXPECT_LT(fs::file_size(movie + ".mp4"), 512u * 1024u);
+        }
+        for (const auto& [section, list] : mapAt(lecture, "Subject")) {
+            ASSERT_EQ(list.getType(), Value::Type::VECTOR) << section;
+            for (const Value& entry : list.asValueVector()) {
+                const ValueMap& topic = entry.asValueMap();
+                SCOPED_TRACE(textAt(topic, "Stem"));
+                EXPECT_EQ(numberAt(topic, "LayoutModel"), 11) << "a page the program builds";
+                EXPECT_EQ(textAt(topic, "FuncBtns"), "0&1&2&5");
+                EXPECT_FALSE(textAt(topic, "Dubbing").empty());
+                EXPECT_EQ(listAt(mapAt(topic, "Images"), "ResultImgs").size(), 1u);
+            }
+        }
+        // Lecture choice: grade, stage and lecture name this lesson file.
+        const ValueVector& offered = listAt(choice, place.first);
+        ASSERT_GT(offered.size(), static_cast<std::size_t>(place.second));
+        const ValueMap& item = offered[place.second].asValueMap();
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%d%.2d", place.first.c_str(), numberAt(item, "StageID"),
+                      numberAt(item, "LectureID"));
+        EXPECT_EQ(name, id);
+        EXPECT_EQ(textAt(item, "ImageName"), "Lecture/L" + id + ".png");
+        ImageData image;
+        ASSERT_TRUE(image::decodeFile(resolved("Lecture/L" + id + ".png"), image));
+        EXPECT_EQ(image.width, 300);
+        EXPECT_EQ(image.height, 170);
+    }
+}
+
+// Every page of the course-only lectures, as the program shows it once the
+// lecture is downloaded (the folder searched in place of the network folder).
+TEST_F(ContentTest, EveryCourseOnlyPageShowsItsPicturesApartOnTheBoard)
+{
+    std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    paths.insert(paths.begin(), kCourseOnly);
+    FileUtils::getInstance()->setSearchPaths(paths);
+    const struct {
+        int grade, stage, lecture;
+    } lectures[] = {{2, 1, 1}, {2, 2, 1}, {3, 1, 1}, {4, 1, 1}, {5, 1, 1}};
+    for (const auto& l : lectures) {
+        SCOPED_TRACE(std::to_string(l.grade) + std::to_string(l.stage) + "0" + std::to_string(l.lecture));
+        expectEveryPageShowsItsPicturesApart(stage, l.grade, l.stage, l.lecture, 1);
     }
 }
 

@@ -259,13 +259,16 @@ TEST_F(CourseWalk, TheCourseListComesGradeByGradeFromTheDemoServer)
         EXPECT_NE(requests[grade - 1].find("grade=" + std::to_string(grade)), std::string::npos) << requests[grade - 1];
     }
 
-    // Grade 1 lists every demo package of grade 1 and the unoffered 1112.
+    // Grade 1 lists every demo package of grade 1 and the server's own two: 1111,
+    // which needs a newer program, and the unoffered 1112.
     int packages = 0;
     for (const auto& item : fs::directory_iterator(kRes + "Demo")) {
         const std::string name = item.path().filename().string();
         if (item.path().extension() == ".plist" && name[0] == '1') ++packages;
     }
-    EXPECT_EQ(manager->getTotalCount(1), packages + 1);
+    EXPECT_EQ(manager->getTotalCount(1), packages + 2);
+    EXPECT_EQ(manager->getCourseRecord("1111").version, "9.0");
+    EXPECT_EQ(manager->getCourseRecord("1111").url, server.baseUrl() + "/pkg/1111.zip");
     const CourseRecord record = manager->getCourseRecord("1101");
     const std::string zip = readFile(server.state + "/pkg/1101.zip");
     ASSERT_FALSE(zip.empty());

@@ -72,9 +72,39 @@ const std::map<std::string, std::string>& DemoFixture::demoFiles()
     return files;
 }
 
+const std::map<std::string, std::string>& DemoFixture::lectureFiles()
+{
+    static const std::map<std::string, std::string> files = {
+        {"2101.plist", "<?xml version=\"1.0\"?>\n"
+                       "<!-- <key>Stem</key><string>Not a stem: a comment.</string> -->\n"
+                       "<plist version=\"1.0\"><dict><key>Subject</key><dict><key>1</key><array>\n"
+                       "<dict><key>Stem</key><string>Count the beads.</string></dict>\n"
+                       "<dict><key>Stem</key><string>Count them again.</string></dict>\n"
+                       "</array></dict></dict></plist>\n"},
+        {"2101/img/p.png", noise(10, 2500)},
+        {"movie/2101R.mp4", noise(11, 3000)},
+        {"movie/2101R.png", noise(12, 900)},
+        {"mp3/2101_01.mp3", noise(13, 1100)},
+        {"3101.plist", "<plist version=\"1.0\"><dict/></plist>\n"},
+    };
+    return files;
+}
+
+const std::string& DemoFixture::packagedData(const std::string& name)
+{
+    static const std::string none;
+    for (const auto* files : {&demoFiles(), &lectureFiles()}) {
+        const auto it = files->find(name);
+        if (it != files->end()) return it->second;
+    }
+    ADD_FAILURE() << name << " is no file of the fixture";
+    return none;
+}
+
 DemoFixture::DemoFixture()
 {
     for (const auto& [name, content] : demoFiles()) folder.write("res/Demo/" + name, content);
+    for (const auto& [name, content] : lectureFiles()) folder.write("lectures/" + name, content);
     folder.write("res/Plist/Configs.plist", readFile(CLASSBRIDGE_SOURCE_DIR "/res/Plist/Configs.plist"));
     folder.makeDir("logs");
 }
@@ -82,6 +112,14 @@ DemoFixture::DemoFixture()
 std::vector<std::string> DemoFixture::options(const std::vector<std::string>& extra, const std::string& stateName) const
 {
     std::vector<std::string> all{"--demo", demo(), "--state", state(stateName), "--port", "0"};
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+}
+
+std::vector<std::string> DemoFixture::bothOptions(const std::vector<std::string>& extra,
+                                                 const std::string& stateName) const
+{
+    std::vector<std::string> all{"--demo", demo(), "--demo", lectures(), "--state", state(stateName), "--port", "0"};
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
 }

@@ -7,6 +7,12 @@
 //         mp3/1101_02.mp3
 //   2305: 2305.plist, 2305/img/c.jpg, movie/2305F.mp4
 //   5412: 5412.plist alone
+//
+// and a second demo folder, lectures/, as the course-only lectures are given:
+//
+//   2101: 2101.plist (two stems, a third in a comment), 2101/img/p.png,
+//         movie/2101R.mp4, movie/2101R.png, mp3/2101_01.mp3
+//   3101: 3101.plist alone
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,8 +48,13 @@ public:
 
     // The fixture's files, relative to the demo folder, and their contents.
     static const std::map<std::string, std::string>& demoFiles();
+    // The second folder's files, likewise.
+    static const std::map<std::string, std::string>& lectureFiles();
+    // The contents of an entry of any package of either folder.
+    static const std::string& packagedData(const std::string& name);
 
     std::string demo() const { return folder.path("res/Demo"); }
+    std::string lectures() const { return folder.path("lectures"); }
     std::string state(const std::string& name = "state") const { return folder.path(name); }
     std::string logs() const { return folder.path("logs"); }
     std::string caFile(const std::string& name = "state") const { return state(name) + "/ca.pem"; }
@@ -51,6 +62,9 @@ public:
     // Options for a server on a free port over the fixture, with extra ones.
     std::vector<std::string> options(const std::vector<std::string>& extra = {},
                                      const std::string& stateName = "state") const;
+    // The same with both folders, the demo folder first.
+    std::vector<std::string> bothOptions(const std::vector<std::string>& extra = {},
+                                         const std::string& stateName = "state") const;
 
     // POSTs the course-list request with the body and parses the JSON reply.
     Json::Value courseList(const ServerRun& server, const std::string& body, const std::string& stateName = "state");

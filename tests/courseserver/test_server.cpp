@@ -246,12 +246,15 @@ class CourseServerRequests : public DemoFixture {};
 
 TEST_F(CourseServerRequests, TheCourseListAnswersEveryGradeAndRefusesTheRest)
 {
-    ServerRun server(options(), logs());
+    // Both folders: the lectures of either are listed together, grade by grade.
+    ServerRun server(bothOptions(), logs());
     ASSERT_TRUE(server.ready()) << server.errors();
     const std::string base = "https://127.0.0.1:" + std::to_string(server.port());
     const auto itemFor = [&](const std::string& id) {
         Json::Value item(Json::objectValue);
         const std::string zip = readFile(state() + "/pkg/" + id + ".zip");
+        // 1111 is listed with a package address that answers 404.
+        const bool newer = id == "1111";
         const int grade = id[0] - '0', stage = id[1] - '0', lecture = std::stoi(id.substr(2));
         item["id"] = std::stoi(id);
         item["subject"] = 1;
@@ -260,9 +263,9 @@ TEST_F(CourseServerRequests, TheCourseListAnswersEveryGradeAndRefusesTheRest)
         item["hash"] = zip.empty() ? "" : sha256Hex(zip);
         item["name"] = "Grade " + std::to_string(grade) + " Stage " + std::to_string(stage) + " Lecture " +
                        std::to_string(lecture);
-        item["url"] = zip.empty() ? "" : base + "/pkg/" + id + ".zip";
+        item["url"] = zip.empty() && !newer ? "" : base + "/pkg/" + id + ".zip";
         item["size"] = static_cast<Json::UInt64>(zip.size());
-        item["version"] = "1.0";
+        item["version"] = newer ? "9.0" : "1.0";
         return item;
     };
     const auto listing = [&](const std::vector<std::string>& ids) {
@@ -278,11 +281,14 @@ TEST_F(CourseServerRequests, TheCourseListAnswersEveryGradeAndRefusesTheRest)
         const char* body;
         std::string reply;
     } rows[] = {
-        // 1112 has no package: listed with an empty url, hash and size 0.
-        {"grade=1&subject=1", listing({"1101", "1112"})},
-        {"grade=2&subject=1", listing({"2305"})},
-        {"subject=1&grade=2", listing({"2305"})},
-        {"grade=3&subject=1", listing({})},
+        // The server's own lectures: 1111 needs program version 9.0 and has no
+        // package; 1112 has no package either and an empty url. Both have an
+        // empty hash and size 0.
+        {"grade=1&subject=1", listing({"1101", "1111", "1112"})},
+        // 2101 and 3101 from the second folder.
+        {"grade=2&subject=1", listing({"2101", "2305"})},
+        {"subject=1&grade=2", listing({"2101", "2305"})},
+        {"grade=3&subject=1", listing({"3101"})},
         {"grade=4&subject=1", listing({})},
         {"grade=5&subject=1", listing({"5412"})},
         {"grade=2&subject=2", listing({})},
@@ -303,6 +309,8 @@ TEST_F(CourseServerRequests, TheCourseListAnswersEveryGradeAndRefusesTheRest)
         EXPECT_EQ(compact(parse(answer.body)), row.reply) << answer.body;
     }
     EXPECT_EQ(itemFor("1112")["url"].asString(), "");
+    EXPECT_EQ(itemFor("1111")["url"].asString(), base + "/pkg/1111.zip");
+    EXPECT_EQ(itemFor("1111")["hash"].asString(), "");
 
     // Other requests, and packages.
     const struct {
@@ -313,11 +321,14 @@ TEST_F(CourseServerRequests, TheCourseListAnswersEveryGradeAndRefusesTheRest)
         {post("/api/v1/getLesson", "grade=1&subject=1"), 404, ""},
         {get("/api/v1/getCourse"), 404, ""},
         {get("/"), 404, ""},
+        {get("/pkg/1111.zip"), 404, ""},
         {get("/pkg/1112.zip"), 404, ""},
         {get("/pkg/9999.zip"), 404, ""},
         {get("/pkg/../server-key.pem"), 404, ""},
         {get("/pkg/1101.zip"), 200, readFile(state() + "/pkg/1101.zip")},
         {get("/pkg/5412.zip"), 200, readFile(state() + "/pkg/5412.zip")},
+        {get("/pkg/2101.zip"), 200, readFile(state() + "/pkg/2101.zip")},
+        {get("/pkg/3101.zip"), 200, readFile(state() + "/pkg/3101.zip")},
     };
     for (const auto& row : others) {
         SCOPED_TRACE(row.request.substr(0, row.request.find('\r')));
@@ -334,7 +345,7 @@ TEST_F(CourseServerRequests, TheCourseListAnswersEveryGradeAndRefusesTheRest)
     // One line per request: method, path, grade, status, bytes.
     ASSERT_EQ(server.stop(), 0);
     const std::string log = server.output();
-    const std::string grade1 = listing({"1101", "1112"});
+    const std::string grade1 = listing({"1101", "1111", "1112"});
     EXPECT_NE(log.find("POST /api/v1/getCourse grade=1 status=200 bytes=" + std::to_string(grade1.size()) + "\n"),
               std::string::npos)
         << log;
@@ -392,7 +403,7 @@ TEST_F(CourseServerFaults, EachFaultModeDoesWhatItSays)
              const Answer a = exchange(s.port(), t.caFile(), post("/api/v1/getCourse", "grade=1&subject=1"));
              EXPECT_EQ(a.status, 200);
              const Json::Value reply = parse(a.body);
-             EXPECT_EQ(reply["data"].size(), 2u) << a.body;
+             EXPECT_EQ(reply["data"].size(), 3u) << a.body;
              EXPECT_EQ(a.header("content-length"), std::to_string(2 * a.body.size()));
          }},
         {"package-crc",
@@ -477,12 +488,25 @@ TEST_F(CourseServerRequests, ReadyMadePackagesAreServedAndListedAsTheyAre)
     EXPECT_EQ(exchange(server.port(), caFile(), get("/pkg/9999.zip")).status, 404);
     server.stop();
 
-    // A lecture may come from one place only.
-    folder.write("packages/1101.zip", zip);
-    ServerRun both(options({"--packages", folder.path("packages")}), logs());
-    EXPECT_FALSE(both.ready());
-    EXPECT_EQ(both.exitCode(), 2);
-    EXPECT_NE(both.errors().find("lecture 1101 is both"), std::string::npos) << both.errors();
+    // A lecture may come from one place only, and the server's own lectures from
+    // none.
+    const struct {
+        const char* file;
+        const char* line;
+    } refused[] = {
+        {"packages/1101.zip", "lecture 1101 is both in a demo folder and in "},
+        {"packages/1111.zip", "lecture 1111 belongs to the server"},
+        {"packages/1112.zip", "lecture 1112 belongs to the server"},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.file);
+        folder.write(row.file, zip);
+        ServerRun both(options({"--packages", folder.path("packages")}), logs());
+        EXPECT_FALSE(both.ready());
+        EXPECT_EQ(both.exitCode(), 2);
+        EXPECT_NE(both.errors().find(row.line), std::string::npos) << both.errors();
+        fs::remove(folder.path(row.file));
+    }
 }
 
 TEST_F(CourseServerRequests, ARatedPackageArrivesWholeAndNoFasterThanItsCap)

@@ -75,6 +75,7 @@ grep -q '^1101 row: CourseId 1101, Subject 1, GradeId 1, LectureId 101, Hash "[0
 grep -q "1101 \[#\{30\}\] 100%" "$out" || fail "no progress line at 100 %"
 grep -q "^Grade 1: " "$out" || fail "no course list of grade 1"
 grep -q "^  1112 .* not offered" "$out" || fail "1112 not listed as not offered"
+grep -q "^  1111 .* version 9.0 " "$out" || fail "1111 not listed as needing version 9.0"
 
 # 2. A damaged package: it arrives, does not unpack, the zip stays.
 fetch_from_server crc --fault package-crc

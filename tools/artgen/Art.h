@@ -80,6 +80,27 @@ Canvas pill(int w, int h, Color base, bool pressed, const std::function<Shape(Ve
             const std::string& second = "");
 // The power sign (end the program) around the point.
 Shape powerIcon(Vec o);
+// A plate with a honey rim and a bold title, the screens' title look.
+void titlePlate(Canvas& c, Vec centre, float halfW, float halfH, const std::string& title, float size);
+// An arrow down into a tray (a download), about 34 px across, around the point.
+Shape downloadSign(Vec o);
+// The colour of a grade (1-5), as on grade choice's cards.
+Color gradeColour(int grade);
+// A lecture page's picture card filling the canvas (6 px margin) with a soft
+// shadow and a rim; an answer card, green-rimmed with a tick badge at its upper
+// right; the colour of a digit on a number card.
+void tile(Canvas& c, Color rim, float rimWidth = 4.f);
+// An apple around the point at scale s (about 110 px across at 1); a gold star of
+// radius r.
+void apple(Canvas& c, Vec o, float s);
+void goldStar(Canvas& c, Vec o, float r);
+// Grows past 1 and settles: the pop of a picture appearing, for t from 0.
+float pop(float t);
+// The backdrop of the lecture movies (1280 x 720): a sky from `top` over soft
+// hills with the title on a banner.
+void movieBackdrop(Canvas& c, const std::string& title, Color top);
+void answerTile(Canvas& c);
+Color digitColour(int n);
 
 // The picture groups.
 void drawInterface(Output& out);   // message box, buttons, loading screen
@@ -90,6 +111,11 @@ void drawLessonScreens(Output& out); // function buttons, page frame, section ba
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
 void drawGameScreens(Output& out);  // the game frame and the ranking board
+void drawResourceScreens(Output& out);  // resource overview, lecture management, grade titles
+// The course-only lectures of the demo course server (2101, 2201, 3101, 4101,
+// 5101): their page pictures and movie previews into `lectures` (laid out like the
+// network resource folder), their lecture-choice pictures into `res`.
+void drawCourseLectures(Output& res, Output& lectures);
 // Frame i of n of the roll call's "Sail" (the mast and sail, 300 x 200; frame 0
 // furled) and "SeaWave2" (640 x 80): the first frames are also the still pictures
 // the roll call shows before they play.
@@ -100,5 +126,10 @@ void drawLoginMovie(Output& out, int frames);
 // The pictures of a demo lecture movie ("1101R", "1101F", "1101S"), "frame001.png"
 // ... in the output folder; false for a name it does not know.
 bool drawDemoMovie(Output& out, const std::string& name, int frames);
+// Writes frames "frame001.png" ... of a movie whose picture at time t (0 to 1) the
+// function draws.
+void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame);
+// The same as drawDemoMovie for the course-only lectures' movies ("2101R", ...).
+bool drawCourseMovie(Output& out, const std::string& name, int frames);
 
 } // namespace artgen

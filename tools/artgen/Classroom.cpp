@@ -39,6 +39,8 @@ Vec toward(Vec centre, float deg, float length)
     return {centre.x + length * std::sin(a), centre.y - length * std::cos(a)};
 }
 
+} // namespace
+
 // A plate with a honey rim and a bold title.
 void titlePlate(Canvas& c, Vec centre, float halfW, float halfH, const std::string& title, float size)
 {
@@ -48,6 +50,8 @@ void titlePlate(Canvas& c, Vec centre, float halfW, float halfH, const std::stri
     c.stroke(grow(plate, -3.f), honey(), 5.f);
     drawText(c, title, {centre.x, centre.y - 1.f}, size, ink(), true);
 }
+
+namespace {
 
 // A rounded panel of paper with a honey rim, filling the canvas less `margin`.
 Shape paperPanel(Canvas& c, float margin, float radius)
@@ -97,6 +101,8 @@ Shape backArrow(Vec o)
     return unite(head, segment({o.x - 6.f, o.y}, {o.x + 15.f, o.y}, 9.f));
 }
 
+} // namespace
+
 // An arrow down into a tray: the lecture downloads.
 Shape downloadSign(Vec o)
 {
@@ -107,6 +113,8 @@ Shape downloadSign(Vec o)
                                 4.5f);
     return unite(arrow, tray);
 }
+
+namespace {
 
 // 44 x 96: a page arrow, a honey pill with a white chevron.
 Canvas pageArrow(bool right, bool pressed)
@@ -150,6 +158,8 @@ void drawSharedButtons(Output& out)
 
 // ---- grade choice -----------------------------------------------------------------
 
+} // namespace
+
 Color gradeColour(int grade)
 {
     switch (grade) {
@@ -160,6 +170,8 @@ Color gradeColour(int grade)
     default: return violet();
     }
 }
+
+namespace {
 
 // 1280 x 720: the sky and hills with the title "Choose a grade"; the cards stand
 // in a row over the middle (design y 230-470), the entry animations on the near

@@ -24,6 +24,9 @@ using namespace palette;
 
 
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+
+} // namespace
+
 // Grows past 1 and settles: the pop of a picture appearing, for t from 0.
 float pop(float t)
 {
@@ -32,8 +35,12 @@ float pop(float t)
     return 1.f + 0.25f * std::sin(kPi * t) - (1.f - t) * (1.f - t) * (1.f - t);
 }
 
+namespace {
+
 Color violet() { return hex("9b7fd4"); }
 Color fishOrange() { return hex("ff9f43"); }
+
+} // namespace
 
 // The colour of a digit on its card.
 Color digitColour(int n)
@@ -53,7 +60,7 @@ Color digitColour(int n)
 // ---- shared parts -----------------------------------------------------------------------
 
 // A white card filling the canvas (6 px margin) with a soft shadow and a rim.
-void tile(Canvas& c, Color rim, float rimWidth = 4.f)
+void tile(Canvas& c, Color rim, float rimWidth)
 {
     const float w = c.width(), h = c.height();
     const Shape card = roundRect({w * 0.5f, h * 0.5f - 2.f}, w * 0.5f - 6.f, h * 0.5f - 7.f, std::min(w, h) * 0.14f);
@@ -89,6 +96,8 @@ void goldStar(Canvas& c, Vec o, float r)
     c.fill(body, radial(hex("fff0a8"), hex("ffc21f"), o + Vec{-r * 0.2f, -r * 0.3f}, r * 1.1f));
     c.stroke(grow(body, -1.5f), hex("f0a500"), 3.f);
 }
+
+namespace {
 
 enum class Form { Circle, Square, Triangle, Rectangle };
 
@@ -643,6 +652,8 @@ void drawGamePictures(Output& out)
 
 // ---- movies ---------------------------------------------------------------------------------
 
+} // namespace
+
 // The backdrop of the lecture's movies: a sky over soft hills with the title.
 void movieBackdrop(Canvas& c, const std::string& title, Color top)
 {
@@ -655,6 +666,8 @@ void movieBackdrop(Canvas& c, const std::string& title, Color top)
     c.stroke(grow(banner, -3.f), honey(), 5.f);
     drawText(c, title, {640.f, 94.f}, 50.f, ink(), true);
 }
+
+namespace {
 
 // Review: the numbers 1 to 5 appear one after another, each with its dots.
 Canvas reviewFrame(float t)
@@ -751,15 +764,20 @@ void drawDemoLecture(Output& out)
     drawPreviews(out);
 }
 
+void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame)
+{
+    for (int i = 0; i < frames; ++i) {
+        char file[32];
+        std::snprintf(file, sizeof file, "frame%03d.png", i + 1);
+        out.save(frame(frames > 1 ? static_cast<float>(i) / (frames - 1) : 1.f), file);
+    }
+}
+
 bool drawDemoMovie(Output& out, const std::string& name, int frames)
 {
     for (const auto& m : kMovies) {
         if (name != m.name) continue;
-        for (int i = 0; i < frames; ++i) {
-            char file[32];
-            std::snprintf(file, sizeof file, "frame%03d.png", i + 1);
-            out.save(m.frame(frames > 1 ? static_cast<float>(i) / (frames - 1) : 1.f), file);
-        }
+        saveMovieFrames(out, frames, m.frame);
         return true;
     }
     return false;

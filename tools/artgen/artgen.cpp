@@ -1,14 +1,17 @@
 // artgen: draws every picture of the program's base content.
 //
-//   artgen [--out DIR] [--font FILE] [--movie-frames N [--movie NAME]]
+//   artgen [--out DIR] [--lectures DIR] [--font FILE] [--movie-frames N [--movie NAME]]
 //
-// --out is the resource folder written to (default: the repository's res/), --font
-// the TrueType font of the labels drawn into pictures (default: the repository's
-// DejaVu Sans). --movie-frames writes only the N pictures of a movie,
-// "frame001.png" ..., into --out: the login movie, or with --movie the demo
-// lecture's movie of that name ("1101R", "1101F", "1101S"). tools/moviegen.sh and
-// tools/demogen.sh turn them into the movies. Each run rewrites every picture, so
-// restyling happens here and the results are committed.
+// --out is the resource folder written to (default: the repository's res/),
+// --lectures the folder of the demo course server's course-only lectures (default:
+// the repository's tools/courseserver/lectures, or DIR/courseserver-lectures with
+// --out DIR), --font the TrueType font of the labels drawn into pictures (default:
+// the repository's DejaVu Sans). --movie-frames writes only the N pictures of a
+// movie, "frame001.png" ..., into --out: the login movie, or with --movie the demo
+// lecture's movie of that name ("1101R", "1101F", "1101S", or a course-only
+// lecture's "2101R" ...). tools/moviegen.sh and tools/demogen.sh turn them into
+// the movies. Each run rewrites every picture, so restyling happens here and the
+// results are committed.
 #include <SDL.h>
 
 #include <cmath>
@@ -117,6 +120,7 @@ void cloud(Canvas& c, Vec at, float s, float opacity)
 int main(int argc, char** argv)
 {
     std::string out = CLASSBRIDGE_REPOSITORY_RES;
+    std::string lectures;
     std::string font = std::string(CLASSBRIDGE_REPOSITORY_RES) + "/fonts/DejaVuSans.ttf";
     int movieFrames = 0;
     std::string movie;
@@ -124,6 +128,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (a == "--lectures" && i + 1 < argc) {
+            lectures = argv[++i];
         } else if (a == "--font" && i + 1 < argc) {
             font = argv[++i];
         } else if (a == "--movie-frames" && i + 1 < argc) {
@@ -135,7 +141,8 @@ int main(int argc, char** argv)
         } else if (a == "--movie" && i + 1 < argc) {
             movie = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: artgen [--out DIR] [--font FILE] [--movie-frames N [--movie NAME]]\n");
+            std::fprintf(stderr,
+                         "usage: artgen [--out DIR] [--lectures DIR] [--font FILE] [--movie-frames N [--movie NAME]]\n");
             return 2;
         }
     }
@@ -150,9 +157,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "artgen: %s\n", error.c_str());
         return 1;
     }
+    if (lectures.empty())
+        lectures = out == CLASSBRIDGE_REPOSITORY_RES ? CLASSBRIDGE_REPOSITORY_LECTURES : out + "/courseserver-lectures";
     artgen::Output output(out);
+    artgen::Output lectureOutput(lectures);
     if (movieFrames > 0 && !movie.empty()) {
-        if (!artgen::drawDemoMovie(output, movie, movieFrames)) {
+        if (!artgen::drawDemoMovie(output, movie, movieFrames) && !artgen::drawCourseMovie(output, movie, movieFrames)) {
             std::fprintf(stderr, "artgen: no movie named %s\n", movie.c_str());
             artgen::closeFonts();
             return 2;
@@ -168,8 +178,12 @@ int main(int argc, char** argv)
         artgen::drawDemoLecture(output);
         artgen::drawClassroomScreens(output);
         artgen::drawGameScreens(output);
+        artgen::drawResourceScreens(output);
+        artgen::drawCourseLectures(output, lectureOutput);
     }
     artgen::closeFonts();
     std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());
-    return output.failed() ? 1 : 0;
+    if (!lectureOutput.written().empty())
+        std::printf("artgen: %zu pictures written under %s\n", lectureOutput.written().size(), lectures.c_str());
+    return output.failed() || lectureOutput.failed() ? 1 : 0;
 }

@@ -340,6 +340,56 @@ bool findStoredData(const std::string& path, std::size_t& offset, std::size_t& l
     return found;
 }
 
+std::string markEdition(const std::string& text, int edition)
+{
+    if (edition < 2) return text;
+    const std::string number = std::to_string(edition);
+    const std::string mark = " (edition " + number + ")";
+    // Walks the tags in document order; after a <key>Stem</key> the next element
+    // decides: a string is the stem, anything else ends the look.
+    bool afterStemKey = false;
+    std::size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = text.find("-->", at + 4);
+            if (end == std::string::npos) break;
+            at = end + 3;
+            continue;
+        }
+        if (text.compare(at, 9, "<![CDATA[") == 0) {
+            const std::size_t end = text.find("]]>", at + 9);
+            if (end == std::string::npos) break;
+            afterStemKey = false;
+            at = end + 3;
+            continue;
+        }
+        const std::size_t close = text.find('>', at);
+        if (close == std::string::npos) break;
+        const std::string tag = text.substr(at, close + 1 - at);
+        if (tag == "<key>") {
+            const std::size_t end = text.find("</key>", close + 1);
+            if (end == std::string::npos) break;
+            afterStemKey = text.compare(close + 1, end - close - 1, "Stem") == 0;
+            at = end + 6;
+            continue;
+        }
+        if (afterStemKey && tag == "<string>") {
+            const std::size_t end = text.find("</string>", close + 1);
+            if (end == std::string::npos) break;
+            return text.substr(0, end) + mark + text.substr(end);
+        }
+        if (afterStemKey && (tag == "<string/>" || tag == "<string />"))
+            return text.substr(0, at) + "<string>" + mark + "</string>" + text.substr(close + 1);
+        // The XML declaration and the document type are no elements.
+        if (tag.compare(0, 2, "<?") != 0 && tag.compare(0, 2, "<!") != 0) afterStemKey = false;
+        at = close + 1;
+    }
+    const std::string comment = "<!-- edition " + number + " -->";
+    const std::size_t end = text.rfind("</plist>");
+    if (end == std::string::npos) return text + comment;
+    return text.substr(0, end) + comment + text.substr(end);
+}
+
 bool readFile(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);

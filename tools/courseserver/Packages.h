@@ -65,6 +65,13 @@ bool readZip(const std::string& path, std::vector<ZipEntry>& out, std::string& e
 // (offset and length in bytes); false when there is none.
 bool findStoredData(const std::string& path, std::size_t& offset, std::size_t& length);
 
+// The lesson file's text as edition N (N >= 2) of the lecture serves it: its first
+// "Stem" string, in document order, ends in " (edition N)"; a lesson file without
+// one gets the comment "<!-- edition N -->" before its closing "</plist>" (at its
+// end when it has none). Edition 1 and lower give the text unchanged. Keys inside
+// comments and CDATA sections are not keys.
+std::string markEdition(const std::string& lessonFile, int edition);
+
 // The whole file, or false.
 bool readFile(const std::string& path, std::string& out);
 

@@ -1,13 +1,16 @@
 // courseserver: the demo course server. It serves the course list and the lecture
-// packages of the shipped demo lectures over HTTPS on 127.0.0.1, with a
-// certificate authority of its own (ServerCertificates.h).
+// packages of the demo lectures over HTTPS on 127.0.0.1, with a certificate
+// authority of its own (ServerCertificates.h).
 //
-//   courseserver [--demo DIR] [--packages DIR] --state DIR [--port N] [--ready FILE]
-//                [--rate BYTES_PER_S] [--fault MODE] [--configs FILE]
+//   courseserver [--demo DIR]... [--packages DIR] --state DIR [--port N] [--ready FILE]
+//                [--rate BYTES_PER_S] [--fault MODE] [--configs FILE] [--edition N]
 //
 // --demo DIR       a folder laid out like the network resource folder (the shipped
-//                  res/Demo): one package <state>/pkg/<id>.zip is built for each
-//                  lesson file <id>.plist at its top (Packages.h)
+//                  res/Demo, the course-only lectures of tools/courseserver/lectures):
+//                  one package <state>/pkg/<id>.zip is built for each lesson file
+//                  <id>.plist at its top (Packages.h). May be given more than once;
+//                  every folder is packaged and checked alike, and a lecture may
+//                  be in one of them only.
 // --packages DIR   ready-made <id>.zip files, served and listed as they are
 // --state DIR      certificates (ca.pem, server.pem, server-key.pem) and pkg/
 // --port N         the port on 127.0.0.1 (default 8443; 0 = a free one)
@@ -16,12 +19,17 @@
 // --fault MODE     reply-garbage, reply-500, reply-hold, reply-partial,
 //                  package-crc, package-truncated or package-slip
 // --configs FILE   the "Configs.plist" with the media name endings (default: the
-//                  program's, found beside the demo folder)
+//                  program's, found beside the first demo folder that has one)
+// --edition N      the packages of the demo folders as edition N (default 1, the
+//                  folders as they are): from 2 on, each lesson file's first "Stem"
+//                  ends in " (edition N)" (Packages.h, markEdition), so every
+//                  package and its hash differ from the first edition's
 //
 // API: POST /api/v1/getCourse with the form body "grade=G&subject=1" answers
-// {"code":0,"msg":"ok","data":[items]}, one item per package of grade G (grade 1
-// also lists lecture 1112, which has no package); GET /pkg/<id>.zip serves a
-// package. With a package fault the list gives the hash and size of the bytes
+// {"code":0,"msg":"ok","data":[items]}, one item per package of grade G; grade 1
+// also lists two lectures of the server's own: 1111, which needs program version
+// "9.0" and whose package answers 404, and 1112, which has no package (so a demo
+// folder may hold neither). GET /pkg/<id>.zip serves a package. With a package fault the list gives the hash and size of the bytes
 // served. One line per request goes to standard output. Problems at start end
 // the server with exit code 2 and one line on standard error; SIGTERM or SIGINT
 // stop it (exit 0). On Linux it is ended when its parent process dies.
@@ -90,7 +98,7 @@ const char* faultName(Fault fault)
 }
 
 struct Options {
-    std::string demo;
+    std::vector<std::string> demos;
     std::string packages;
     std::string state;
     std::string ready;
@@ -98,12 +106,14 @@ struct Options {
     int port = 8443;
     long long rate = 0;
     Fault fault = Fault::None;
+    int edition = 1;
 };
 
 const char* const kUsage =
-    "usage: courseserver [--demo DIR] [--packages DIR] --state DIR [--port N] [--ready FILE]\n"
-    "                    [--rate BYTES_PER_S] [--fault MODE] [--configs FILE]\n"
-    "  --demo DIR      demo lectures laid out like the network resource folder (res/Demo)\n"
+    "usage: courseserver [--demo DIR]... [--packages DIR] --state DIR [--port N] [--ready FILE]\n"
+    "                    [--rate BYTES_PER_S] [--fault MODE] [--configs FILE] [--edition N]\n"
+    "  --demo DIR      demo lectures laid out like the network resource folder (res/Demo);\n"
+    "                  may be given more than once\n"
     "  --packages DIR  ready-made <id>.zip packages, served as they are\n"
     "  --state DIR     certificates (ca.pem, server.pem, server-key.pem) and pkg/\n"
     "  --port N        port on 127.0.0.1 (default 8443, 0 = a free one)\n"
@@ -111,7 +121,9 @@ const char* const kUsage =
     "  --rate B        caps each package transfer at B bytes a second (0 = no cap)\n"
     "  --fault MODE    reply-garbage, reply-500, reply-hold, reply-partial,\n"
     "                  package-crc, package-truncated, package-slip\n"
-    "  --configs FILE  Configs.plist with the media name endings (default: beside DIR)\n";
+    "  --configs FILE  Configs.plist with the media name endings (default: beside DIR)\n"
+    "  --edition N     serve the demo lectures as edition N (default 1): from 2 on,\n"
+    "                  each lesson file's first \"Stem\" ends in \" (edition N)\"\n";
 
 // Start-up problems end the server at once: exit code 2 and one line.
 [[noreturn]] void refuse(const std::string& line)
@@ -144,7 +156,7 @@ Options parseOptions(int argc, char** argv)
         const std::string value = argv[++i];
         long long number = 0;
         if (option == "--demo") {
-            options.demo = value;
+            options.demos.push_back(value);
         } else if (option == "--packages") {
             options.packages = value;
         } else if (option == "--state") {
@@ -159,6 +171,10 @@ Options parseOptions(int argc, char** argv)
         } else if (option == "--rate") {
             if (!parseNumber(value, 1LL << 40, number)) refuse("--rate wants bytes per second (0 = no cap), not " + value);
             options.rate = number;
+        } else if (option == "--edition") {
+            if (!parseNumber(value, 1000000, number) || number < 1)
+                refuse("--edition wants a whole number from 1 on, not " + value);
+            options.edition = static_cast<int>(number);
         } else if (option == "--fault") {
             const auto* found = std::find_if(std::begin(kFaults), std::end(kFaults),
                                              [&](const auto& f) { return value == f.name; });
@@ -169,7 +185,7 @@ Options parseOptions(int argc, char** argv)
         }
     }
     if (options.state.empty()) refuse("--state DIR is needed (see --help)");
-    if (options.demo.empty() && options.packages.empty()) refuse("--demo DIR or --packages DIR is needed (see --help)");
+    if (options.demos.empty() && options.packages.empty()) refuse("--demo DIR or --packages DIR is needed (see --help)");
     return options;
 }
 
@@ -295,6 +311,23 @@ std::string findConfigs(const std::string& demo)
     return "";
 }
 
+// The lectures that the server lists itself, whatever the folders hold: 1111
+// needs a newer program than any (so the program's update prompt can be seen, and
+// it never asks for the package, which answers 404), 1112 has no package (so the
+// "not offered" path can be seen).
+const char* const kNewerLecture = "1111";
+const char* const kNewerVersion = "9.0";
+const char* const kUnofferedLecture = "1112";
+
+bool isServersOwn(const std::string& id) { return id == kNewerLecture || id == kUnofferedLecture; }
+
+std::string whyServersOwn(const std::string& id)
+{
+    return "lecture " + id + " belongs to the server, which lists it " +
+           (id == kNewerLecture ? std::string("as needing program version ") + kNewerVersion + " with no package"
+                                : std::string("without a package"));
+}
+
 std::map<std::string, Package> preparePackages(const Options& options)
 {
     std::map<std::string, std::string> zips; // id -> zip file to serve
@@ -303,25 +336,48 @@ std::map<std::string, Package> preparePackages(const Options& options)
     fs::create_directories(pkgFolder, ec);
     if (!fs::is_directory(pkgFolder, ec)) refuse("cannot create " + pkgFolder);
 
-    if (!options.demo.empty()) {
-        if (!fs::is_directory(options.demo, ec)) refuse("bad demo folder " + options.demo + ": not a folder");
-        const std::string configs = options.configs.empty() ? findConfigs(options.demo) : options.configs;
+    if (!options.demos.empty()) {
+        for (const std::string& demo : options.demos) {
+            if (!fs::is_directory(demo, ec)) refuse("bad demo folder " + demo + ": not a folder");
+        }
+        // One set of name endings for every folder, so all follow the same rule.
+        std::string configs = options.configs;
+        for (std::size_t i = 0; configs.empty() && i < options.demos.size(); ++i) configs = findConfigs(options.demos[i]);
         if (configs.empty())
-            refuse("bad demo folder " + options.demo + ": no Plist/Configs.plist beside it (give --configs FILE)");
+            refuse("bad demo folder " + options.demos.front() +
+                   ": no Plist/Configs.plist beside it (give --configs FILE)");
         Endings endings;
         std::string error;
-        if (!readEndings(configs, endings, error)) refuse("bad demo folder " + options.demo + ": " + error);
-        std::vector<Lecture> lectures;
-        if (!planLectures(options.demo, endings, lectures, error)) refuse(error);
-        for (const Lecture& lecture : lectures) {
-            const std::string zip = pkgFolder + "/" + lecture.id + ".zip";
-            const std::string part = zip + ".part";
-            if (!writeZip(part, lecture.entries, error)) refuse(error);
-            fs::rename(part, zip, ec);
-            if (ec) refuse("cannot write " + zip + ": " + ec.message());
-            zips[lecture.id] = zip;
+        if (!readEndings(configs, endings, error)) refuse("bad demo folder " + options.demos.front() + ": " + error);
+        std::map<std::string, std::string> folderOf; // id -> the demo folder it came from
+        for (const std::string& demo : options.demos) {
+            std::vector<Lecture> lectures;
+            if (!planLectures(demo, endings, lectures, error)) refuse(error);
+            for (Lecture& lecture : lectures) {
+                if (isServersOwn(lecture.id))
+                    refuse("bad demo folder " + demo + ": " + whyServersOwn(lecture.id) + "; remove " + lecture.id +
+                           ".plist and its files");
+                const auto [other, added] = folderOf.emplace(lecture.id, demo);
+                if (!added)
+                    refuse("bad demo folder " + demo + ": lecture " + lecture.id + " is also in the demo folder " +
+                           other->second);
+                // The lesson file comes last; a later edition serves it marked.
+                ZipEntry& lessonFile = lecture.entries.back();
+                if (options.edition >= 2) {
+                    std::string text;
+                    if (!readFile(lessonFile.sourceFile, text)) refuse("cannot read " + lessonFile.sourceFile);
+                    lessonFile.bytes = markEdition(text, options.edition);
+                    lessonFile.fromMemory = true;
+                }
+                const std::string zip = pkgFolder + "/" + lecture.id + ".zip";
+                const std::string part = zip + ".part";
+                if (!writeZip(part, lecture.entries, error)) refuse(error);
+                fs::rename(part, zip, ec);
+                if (ec) refuse("cannot write " + zip + ": " + ec.message());
+                zips[lecture.id] = zip;
+            }
         }
-        // Packages of lectures that have left the demo folder go too.
+        // Packages of lectures that have left the demo folders go too.
         std::vector<fs::path> stale;
         for (const auto& entry : fs::directory_iterator(pkgFolder, ec)) {
             if (!zips.count(entry.path().stem().string()) || entry.path().extension() != ".zip")
@@ -338,7 +394,8 @@ std::map<std::string, Package> preparePackages(const Options& options)
                 continue;
             }
             const std::string id = name.stem().string();
-            if (zips.count(id)) refuse("lecture " + id + " is both in the demo folder and in " + options.packages);
+            if (isServersOwn(id)) refuse(whyServersOwn(id) + "; remove " + entry.path().string());
+            if (zips.count(id)) refuse("lecture " + id + " is both in a demo folder and in " + options.packages);
             zips[id] = entry.path().string();
         }
     }
@@ -357,10 +414,6 @@ std::map<std::string, Package> preparePackages(const Options& options)
 }
 
 // ---- the server ---------------------------------------------------------------------------
-
-// Lecture 1112 is listed without a package, so the program's "not offered" path can
-// be seen.
-const char* const kUnofferedLecture = "1112";
 
 class CourseServer {
 public:
@@ -420,8 +473,10 @@ private:
         res.set_content("{\"code\":404,\"msg\":\"not found\"}", "application/json");
     }
 
+    // A lecture's item; the server's own lectures have no package.
     Json::Value item(const std::string& id, const Package* package) const
     {
+        const bool newer = id == kNewerLecture;
         const int grade = id[0] - '0', stage = id[1] - '0', lecture = std::stoi(id.substr(2));
         Json::Value item(Json::objectValue);
         item["id"] = std::stoi(id);
@@ -431,9 +486,9 @@ private:
         item["hash"] = package ? package->hash : "";
         item["name"] = "Grade " + std::to_string(grade) + " Stage " + std::to_string(stage) + " Lecture " +
                        std::to_string(lecture);
-        item["url"] = package ? _base + "/pkg/" + id + ".zip" : "";
+        item["url"] = package || newer ? _base + "/pkg/" + id + ".zip" : "";
         item["size"] = static_cast<Json::UInt64>(package ? package->bytes->size() : 0);
-        item["version"] = "1.0";
+        item["version"] = newer ? kNewerVersion : "1.0";
         return item;
     }
 
@@ -458,8 +513,9 @@ private:
         for (const auto& [id, package] : _packages) {
             if (id[0] == grade[0]) listed[id] = &package;
         }
-        if (grade[0] == kUnofferedLecture[0] && !listed.count(kUnofferedLecture))
-            listed[kUnofferedLecture] = nullptr;
+        for (const char* own : {kNewerLecture, kUnofferedLecture}) {
+            if (grade[0] == own[0]) listed[own] = nullptr;
+        }
         for (const auto& [id, package] : listed) reply["data"].append(item(id, package));
         return compact(reply);
     }
@@ -674,7 +730,8 @@ int main(int argc, char** argv)
     stopOnSignals(course, server);
     logLine("courseserver: listening on " + course.base() + " with " + std::to_string(course.packageCount()) +
             " packages" + (options.rate > 0 ? ", " + std::to_string(options.rate) + " bytes/s per package" : "") +
-            (options.fault != Fault::None ? std::string(", fault ") + faultName(options.fault) : ""));
+            (options.fault != Fault::None ? std::string(", fault ") + faultName(options.fault) : "") +
+            (options.edition >= 2 ? ", edition " + std::to_string(options.edition) : ""));
     if (!options.ready.empty() && !writeAtomically(options.ready, course.base() + "\n"))
         refuse("cannot write the ready file " + options.ready);
     const bool listened = server.listen_after_bind();
