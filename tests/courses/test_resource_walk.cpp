@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -724,6 +725,51 @@ TEST_F(ResourceWalk, AnUnreachableServerLosesNothing)
     stage.step();
     EXPECT_EQ(listingOf(netRes), before);
     EXPECT_EQ(fileBytes(netRes + "LocalData.db"), dbBefore);
+}
+
+TEST_F(ResourceWalk, AServerGoneMidTransferIsRetriedUntilItIsBack)
+{
+    const std::string state = work.path("state");
+    const std::string logs = work.makeDir("logs");
+    auto serverOn = [&](int port) {
+        return std::make_unique<cstest::ServerRun>(
+            std::vector<std::string>{"--demo", kRes + "Demo", "--state", state, "--port", std::to_string(port), "--rate",
+                                     "250000"},
+            logs);
+    };
+    std::unique_ptr<cstest::ServerRun> server = serverOn(0);
+    ASSERT_TRUE(server->ready()) << server->errors();
+    const int port = server->port();
+    network::addTrustedCertificates(state + "/ca.pem");
+    HttpManager::getInstance()->setBaseUrl(server->base());
+    enterGradeChoice();
+    openOverview();
+    openManage(1);
+    stage.tapNode(row(1));
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("1101") >= 20; }, 30s));
+    log.clear();
+    server->stop();
+    // Retried at once, and failing while the server is away.
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return log.count("onTaskErroronTaskError : 1101") >= 2; }, 20s));
+    const std::string shown = textOf(row(1), "Text");
+    EXPECT_NE(shown.find('%'), std::string::npos) << shown;
+    cbtest::pumpFor(stage, 300ms);
+    EXPECT_EQ(textOf(row(1), "Text"), shown) << "the row keeps its last percentage";
+    EXPECT_EQ(log.count("onTaskErroronTaskError : 1101"), log.count("onTaskError"))
+        << "one line per attempt, of this lecture only";
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_EQ(manager->getCourseState("1101"), DownloadState::Downloading);
+
+    // Back on the same port: the download completes without a touch.
+    server = serverOn(port);
+    ASSERT_TRUE(server->ready()) << server->errors();
+    ASSERT_TRUE(cbtest::pumpUntil(
+        stage, [&] { return manager->getCourseState("1101") == DownloadState::Downloaded && storage->zipQueue.empty(); },
+        40s));
+    EXPECT_TRUE(CommonTools::isLessonDownloaded("1101"));
+    EXPECT_TRUE(tempFiles().empty());
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Downloaded"));
+    server->stop();
 }
 
 TEST_F(ResourceWalk, ServerFaultsShowTheirMessagesAndChangeNothing)
