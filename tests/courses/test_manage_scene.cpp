@@ -535,6 +535,27 @@ TEST_F(Manage, ADeleteBeforeTheUnpackTakesThePackageOutOfTheQueue)
     EXPECT_TRUE(netResHas("1102.plist"));
 }
 
+TEST_F(Manage, ADeleteWhileTheLecturesUpdateDownloadsEndsThatTransfer)
+{
+    offer("1101", "https://127.0.0.1:8443/pkg/1101.zip", "new");
+    install("1101", "old");
+    ASSERT_NE(openManage(1), nullptr);
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Update"));
+    tapDelete(1);
+    // The grade's queue reaches the update while the box is open.
+    manager->startDownload("1101");
+    ASSERT_EQ(manager->getCurrentDownload("1"), "1101");
+    const int task = taskOf("1101");
+    tapBox("Button2");
+    EXPECT_EQ(manager->getCurrentDownload("1"), "");
+    EXPECT_EQ(manager->getCourseState("1101"), DownloadState::None);
+    EXPECT_FALSE(downloads.succeed(static_cast<std::size_t>(task), packageOf("1101"))) << "the transfer has ended";
+    stage.advance(0.5f);
+    for (const std::string& file : lectureFiles("1101")) EXPECT_FALSE(netResHas(file)) << file;
+    EXPECT_TRUE(dbRows().empty());
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Download"));
+}
+
 TEST_F(Manage, WithoutANetworkFolderADeleteRemovesNothing)
 {
     offer("1101");
