@@ -49,6 +49,7 @@
 #include "support/LoopbackServer.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
+#include "support/ZipBuilder.h"
 
 using namespace cocos2d;
 using namespace std::chrono_literals;
@@ -141,6 +142,54 @@ protected:
     {
         network::addTrustedCertificates(server.caFile());
         HttpManager::getInstance()->setBaseUrl(server.baseUrl());
+    }
+    // Packages of lectures the program does not ship, made here: the lecture's
+    // folder with one picture of about 600 KB (stored, so that a transfer at the
+    // walks' rates lasts a few seconds) and its lesson file last, whose first stem
+    // names the edition. Written as <id>.zip into a folder of their own.
+    std::string packagesFolder(const std::string& name, const std::vector<std::string>& ids, int edition = 1)
+    {
+        const std::string dir = work.makeDir(name);
+        for (const std::string& id : ids) {
+            std::string picture(600 * 1024, '\0');
+            unsigned seed = static_cast<unsigned>(std::stoi(id)) * 2654435761u + static_cast<unsigned>(edition);
+            for (char& c : picture) {
+                seed = seed * 1103515245u + 12345u;
+                c = static_cast<char>(seed >> 24);
+            }
+            cbtest::ZipBuilder zip;
+            zip.folder(id + "/");
+            zip.folder(id + "/img/");
+            zip.stored(id + "/img/page.png", picture);
+            zip.deflated(id + ".plist", lessonFileOf(id, edition));
+            zip.write(dir + id + ".zip");
+        }
+        return dir;
+    }
+    static std::string firstStemOf(int edition)
+    {
+        return edition == 1 ? "Count the shapes" : "Count the shapes (edition " + std::to_string(edition) + ")";
+    }
+    static std::string lessonFileOf(const std::string& id, int edition)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Subject</key><dict>"
+               "<key>1</key><array><dict><key>Stem</key><string>" +
+               firstStemOf(edition) + "</string><key>Id</key><string>" + id +
+               "</string></dict></array></dict></dict></plist>\n";
+    }
+    // The server over the shipped demo lectures and a folder of ready-made packages.
+    cbtest::DemoCourseServer startServerWith(const std::string& packages, const std::string& stateName,
+                                             const std::string& fault = "", long long rate = 0, int port = 0)
+    {
+        cbtest::DemoCourseServer server;
+        server.state = work.path(stateName);
+        std::vector<std::string> options = {"--demo", kRes + "Demo", "--packages", packages,
+                                            "--state", server.state, "--port", std::to_string(port)};
+        if (rate > 0) options.insert(options.end(), {"--rate", std::to_string(rate)});
+        if (!fault.empty()) options.insert(options.end(), {"--fault", fault});
+        server.run = std::make_unique<cstest::ServerRun>(options, work.makeDir("logs"));
+        EXPECT_TRUE(server.run->ready()) << server.output();
+        return server;
     }
     // How many lectures the server lists for the grade, asked straight over HTTPS.
     static int listedBy(const cbtest::DemoCourseServer& server, int grade)
@@ -380,7 +429,8 @@ TEST_F(ResourceWalk, TheOverviewShowsEachGradesPresentAndListedLectures)
 
 TEST_F(ResourceWalk, AQueuedGradeDownloadsLectureByLectureWithProgress)
 {
-    cbtest::DemoCourseServer server = startServer("", 400000);
+    cbtest::DemoCourseServer server =
+        startServerWith(packagesFolder("packages", {"2101", "2201"}), "state", "", 300000);
     ASSERT_TRUE(server.ready());
     useServer(server);
     enterGradeChoice();
@@ -389,57 +439,59 @@ TEST_F(ResourceWalk, AQueuedGradeDownloadsLectureByLectureWithProgress)
     std::vector<std::string> expected;
     for (int s = 1; s <= 4; ++s) {
         for (int l = 1; l <= 12; ++l) {
-            const std::string id = StringUtils::format("1%d%.2d", s, l);
+            const std::string id = StringUtils::format("2%d%.2d", s, l);
             const CourseRecord record = manager->getCourseRecord(id);
             if (!record.url.empty() && CommonTools::isVersionSupported(record.version)) expected.push_back(id);
         }
     }
-    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(expected, (std::vector<std::string>{"2101", "2201"}));
 
-    stage.tapNode(seekWidgetByName(panel(1), "DownloadBg"));
+    stage.tapNode(seekWidgetByName(panel(2), "DownloadBg"));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{str("ResourceStr2")});
     closeBoxes();
-    EXPECT_EQ(manager->downloadQueues["1"], expected);
-    EXPECT_EQ(manager->getCurrentDownload("1"), expected[0]);
+    EXPECT_EQ(manager->downloadQueues["2"], expected);
+    EXPECT_EQ(manager->getCurrentDownload("2"), expected[0]);
     for (std::size_t i = 1; i < expected.size(); ++i)
         EXPECT_EQ(manager->getCourseState(expected[i]), DownloadState::Waiting) << expected[i];
 
     // The bar rises and never falls within a lecture; each arrival counts.
     float last = 0.f;
-    bool shot = false;
+    bool seen = false;
     int arrived = 0;
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     std::string running = expected[0];
     while (arrived < static_cast<int>(expected.size()) && std::chrono::steady_clock::now() < deadline) {
         cbtest::pumpFor(stage, 50ms);
-        const std::string now = manager->getCurrentDownload("1");
+        const std::string now = manager->getCurrentDownload("2");
         if (now != running) {
             running = now;
             last = 0.f;
         }
         arrived = 0;
         for (const std::string& id : expected) arrived += manager->getCourseState(id) == DownloadState::Downloaded;
+        EXPECT_EQ(textOf(panel(2), "LocalNum"), std::to_string(arrived)) << "each arrival counts at once";
         if (manager->getCourseState(running) != DownloadState::Downloading) continue;
-        const float bar = barOf(panel(1));
+        const float bar = barOf(panel(2));
         EXPECT_GE(bar, last) << running;
         last = bar;
         if (bar > 10.f && bar < 90.f) {
-            EXPECT_EQ(textOf(panel(1), "Text"), str("Str_Downloading"));
-            if (!shot) {
-                shoot("resource-overview.png");
-                shot = true;
+            EXPECT_EQ(textOf(panel(2), "Text"), str("Str_Downloading"));
+            if (!seen) {
+                seen = true;
                 // A second press meanwhile queues nothing more.
-                stage.tapNode(seekWidgetByName(panel(1), "DownloadBg"));
+                stage.tapNode(seekWidgetByName(panel(2), "DownloadBg"));
                 closeBoxes();
-                EXPECT_EQ(manager->downloadQueues["1"].size(), expected.size() - arrived);
+                EXPECT_EQ(manager->downloadQueues["2"].size(), expected.size() - arrived);
             }
         }
     }
     ASSERT_EQ(arrived, static_cast<int>(expected.size()));
-    EXPECT_TRUE(shot) << "the progress was seen";
+    EXPECT_TRUE(seen) << "the progress was seen";
     ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return storage->zipQueue.empty(); }, 10s));
     overview()->refreshPanels();
-    EXPECT_EQ(textOf(panel(1), "LocalNum"), std::to_string(expected.size()));
+    EXPECT_EQ(textOf(panel(2), "LocalNum"), "2");
+    EXPECT_EQ(textOf(panel(2), "ServerNum"), "2");
+    EXPECT_EQ(textOf(panel(2), "Text"), str("Str_Finish"));
     for (const std::string& id : expected) EXPECT_EQ(packageRequests(server, id), 1) << id;
 }
 
@@ -770,6 +822,217 @@ TEST_F(ResourceWalk, AServerGoneMidTransferIsRetriedUntilItIsBack)
     EXPECT_TRUE(tempFiles().empty());
     EXPECT_EQ(textOf(row(1), "Text"), str("Str_Downloaded"));
     server->stop();
+}
+
+TEST_F(ResourceWalk, DownloadAllRunsTheGradesSideBySide)
+{
+    const std::vector<std::string> extra = {"2101", "2201", "3101", "4101", "5101"};
+    cbtest::DemoCourseServer server = startServerWith(packagesFolder("packages", extra), "state", "", 200000);
+    ASSERT_TRUE(server.ready());
+    useServer(server);
+    enterGradeChoice();
+    openOverview();
+    EXPECT_EQ(textOf(panel(2), "ServerNum"), "2");
+    // Grade 2's own button first: 2101 downloads, 2201 waits.
+    stage.tapNode(seekWidgetByName(panel(2), "DownloadBg"));
+    closeBoxes();
+    ASSERT_EQ(manager->getCurrentDownload("2"), "2101");
+    EXPECT_EQ(manager->getCourseState("2201"), DownloadState::Waiting);
+
+    stage.tapNode(overviewNode("DownAllBtn"));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{str("ResourceStr1")});
+    closeBoxes();
+    EXPECT_EQ(manager->getCurrentDownload("1"), "1101");
+    EXPECT_EQ(manager->getCurrentDownload("2"), "2101");
+    EXPECT_EQ(manager->getCurrentDownload("3"), "3101");
+    EXPECT_EQ(manager->getCurrentDownload("4"), "4101");
+    EXPECT_EQ(manager->getCurrentDownload("5"), "5101");
+    EXPECT_EQ(manager->downloadQueues["2"], (std::vector<std::string>{"2101", "2201"}));
+    // At one frame every grade's bar stands part-filled: the five run side by side.
+    ASSERT_TRUE(cbtest::pumpUntil(
+        stage,
+        [&] {
+            for (int g = 1; g <= 5; ++g) {
+                const float bar = barOf(panel(g));
+                if (!(bar > 0.f && bar < 100.f)) return false;
+            }
+            return true;
+        },
+        20s));
+    for (int g = 1; g <= 5; ++g) {
+        EXPECT_EQ(textOf(panel(g), "Text"), str("Str_Downloading")) << g;
+    }
+    shoot("resource-overview.png");
+
+    std::vector<std::string> everyone = extra;
+    everyone.push_back("1101");
+    ASSERT_TRUE(cbtest::pumpUntil(
+        stage,
+        [&] {
+            for (const std::string& id : everyone)
+                if (manager->getCourseState(id) != DownloadState::Downloaded) return false;
+            return storage->zipQueue.empty();
+        },
+        60s));
+    for (const std::string& id : everyone) {
+        EXPECT_TRUE(CommonTools::isLessonDownloaded(id)) << id;
+        EXPECT_EQ(packageRequests(server, id), 1) << id;
+    }
+    EXPECT_EQ(packageRequests(server, "1112"), 0);
+    overview()->refreshPanels();
+    EXPECT_EQ(textOf(panel(2), "LocalNum"), "2");
+    EXPECT_EQ(textOf(panel(2), "Text"), str("Str_Finish"));
+    for (int g = 3; g <= 5; ++g) EXPECT_EQ(textOf(panel(g), "Text"), str("Str_Finish")) << g;
+    // Grade 1 lists a lecture without a package: it never finishes.
+    EXPECT_EQ(textOf(panel(1), "Text"), str("Str_Downloading"));
+}
+
+TEST_F(ResourceWalk, ASingleLectureOvertakesAnotherOfItsGrade)
+{
+    cbtest::DemoCourseServer server =
+        startServerWith(packagesFolder("packages", {"2101", "2201"}), "state", "", 150000);
+    ASSERT_TRUE(server.ready());
+    useServer(server);
+    enterGradeChoice();
+    openOverview();
+    openManage(2);
+    stage.tapNode(row(1));
+    EXPECT_EQ(textOf(row(1), "Text"), "0%");
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("2101") >= 20; }, 30s));
+    EXPECT_EQ(textOf(row(1), "Text"), std::to_string(manager->getProgress("2101")) + "%");
+    stage.tapNode(row(1));  // pauses it
+    const int atPause = manager->getProgress("2101");
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return network::activeTransferCount() == 0; }, 5s));
+
+    stage.tapNode(manageNode("StageBtn2"));
+    stage.tapNode(row(1));  // 2201
+    EXPECT_EQ(manager->getCurrentDownload("2"), "2201");
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("2201") >= 10; }, 30s));
+    stage.tapNode(manageNode("StageBtn1"));
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Waiting"));
+    stage.tapNode(row(1));  // 2101 overtakes
+    EXPECT_EQ(manager->getCurrentDownload("2"), "2101");
+    EXPECT_EQ(manager->getCourseState("2201"), DownloadState::Waiting);
+    EXPECT_EQ(textOf(row(1), "Text"), std::to_string(atPause) + "%") << "the old totals until the first report";
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("2101") != atPause; }, 10s));
+    EXPECT_LT(manager->getProgress("2101"), atPause) << "a new transfer from byte 0";
+    ASSERT_TRUE(cbtest::pumpUntil(
+        stage, [&] { return manager->getCourseState("2101") == DownloadState::Downloaded && storage->zipQueue.empty(); },
+        30s));
+    EXPECT_EQ(packageRequests(server, "2101"), 2);
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Downloaded"));
+    EXPECT_TRUE(deleteShown(1));
+    // The grade's queue goes on with 2201.
+    EXPECT_EQ(manager->getCurrentDownload("2"), "2201");
+}
+
+TEST_F(ResourceWalk, AnOlderEditionIsUpdatedInPlace)
+{
+    {
+        cbtest::DemoCourseServer server = startServerWith(packagesFolder("edition1", {"2101"}, 1), "state1");
+        ASSERT_TRUE(server.ready());
+        useServer(server);
+        manager->requestCourses();
+        ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->requestIndex == 5; }, 30s));
+        ASSERT_NO_FATAL_FAILURE(downloadInSetup("2101"));
+    }
+    const auto rowsBefore = dbRows();
+    ASSERT_EQ(rowsBefore.size(), 1u);
+    ASSERT_TRUE(secondRun());
+    const std::string edition2 = packagesFolder("edition2", {"2101"}, 2);
+    cbtest::DemoCourseServer server = startServerWith(edition2, "state2");
+    ASSERT_TRUE(server.ready());
+    useServer(server);
+    enterGradeChoice();
+    openOverview();
+    EXPECT_EQ(textOf(panel(2), "LocalNum"), "1");
+    // The overview's download-all passes it over, since it is present.
+    stage.tapNode(overviewNode("DownAllBtn"));
+    closeBoxes();
+    EXPECT_EQ(manager->getCourseState("2101"), DownloadState::None);
+    openManage(2);
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Update"));
+    EXPECT_TRUE(deleteShown(1));
+    stage.tapNode(manageNode("DownAllBtn"));
+    EXPECT_EQ(manager->getCourseState("2101"), DownloadState::None) << "download-all leaves an update alone";
+    EXPECT_EQ(packageRequests(server, "2101"), 0);
+
+    stage.tapNode(row(1));
+    ASSERT_TRUE(cbtest::pumpUntil(
+        stage, [&] { return manager->getCourseState("2101") == DownloadState::Downloaded && storage->zipQueue.empty(); },
+        30s));
+    EXPECT_NE(fileBytes(netRes + "2101.plist").find(firstStemOf(2)), std::string::npos);
+    EXPECT_FALSE(netResHas("2101.zip"));
+    // The one row of (2, 101); the overview's download-all fetched grade 1 too.
+    std::vector<cbtest::DbRow> rows;
+    for (const auto& r : dbRows())
+        if (r[2] == std::optional<std::string>("2")) rows.push_back(r);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string newHash = cstest::sha256Hex(fileBytes(edition2 + "2101.zip"));
+    EXPECT_EQ(rows[0][4], std::optional<std::string>(newHash));
+    for (std::size_t column = 0; column < rows[0].size(); ++column) {
+        if (column != 4) {
+            EXPECT_EQ(rows[0][column], rowsBefore[0][column]) << "column " << column;
+        }
+    }
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Downloaded"));
+    back(manage()->rootNode);
+    EXPECT_EQ(textOf(panel(2), "LocalNum"), "2") << "the count rises when a present lecture is replaced";
+}
+
+TEST_F(ResourceWalk, AFailedUpdateLeavesTheOldLessonFileAndTheLectureFetchable)
+{
+    {
+        cbtest::DemoCourseServer server = startServerWith(packagesFolder("edition1", {"2101"}, 1), "state1");
+        ASSERT_TRUE(server.ready());
+        useServer(server);
+        manager->requestCourses();
+        ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->requestIndex == 5; }, 30s));
+        ASSERT_NO_FATAL_FAILURE(downloadInSetup("2101"));
+    }
+    const std::string oldLesson = fileBytes(netRes + "2101.plist");
+    const std::string edition2 = packagesFolder("edition2", {"2101"}, 2);
+    {
+        ASSERT_TRUE(secondRun());
+        cbtest::DemoCourseServer server = startServerWith(edition2, "state-crc", "package-crc");
+        ASSERT_TRUE(server.ready());
+        useServer(server);
+        enterGradeChoice();
+        openOverview();
+        openManage(2);
+        EXPECT_EQ(textOf(row(1), "Text"), str("Str_Update"));
+        stage.tapNode(row(1));
+        ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getCourseState("2101") == DownloadState::Downloaded; },
+                                      30s));
+        ASSERT_TRUE(cbtest::pumpUntil(
+            stage, [&] { return manager->getCourseState("2101") == DownloadState::None && storage->zipQueue.empty(); },
+            10s));
+        stage.step();
+        ASSERT_EQ(dbRows().size(), 1u);
+        EXPECT_EQ(dbRows()[0][4], std::optional<std::string>(""));
+        EXPECT_EQ(textOf(row(1), "Text"), str("Str_Download"));
+        EXPECT_FALSE(deleteShown(1));
+        EXPECT_EQ(fileBytes(netRes + "2101.plist"), oldLesson) << "kept";
+        EXPECT_FALSE(CommonTools::isLessonDownloaded("2101"));
+    }
+    {
+        ASSERT_TRUE(secondRun());
+        cbtest::DemoCourseServer server = startServerWith(edition2, "state-healthy");
+        ASSERT_TRUE(server.ready());
+        useServer(server);
+        enterGradeChoice();
+        openOverview();
+        openManage(2);
+        stage.tapNode(row(1));
+        ASSERT_TRUE(cbtest::pumpUntil(
+            stage,
+            [&] { return manager->getCourseState("2101") == DownloadState::Downloaded && storage->zipQueue.empty(); },
+            30s));
+        EXPECT_EQ(dbRows()[0][4], std::optional<std::string>(cstest::sha256Hex(fileBytes(edition2 + "2101.zip"))));
+        EXPECT_NE(fileBytes(netRes + "2101.plist").find(firstStemOf(2)), std::string::npos);
+        EXPECT_FALSE(netResHas("2101.zip"));
+        EXPECT_TRUE(CommonTools::isLessonDownloaded("2101"));
+    }
 }
 
 TEST_F(ResourceWalk, ServerFaultsShowTheirMessagesAndChangeNothing)
