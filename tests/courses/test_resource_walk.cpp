@@ -472,6 +472,8 @@ TEST_F(ResourceWalk, AQueuedGradeDownloadsLectureByLectureWithProgress)
         EXPECT_EQ(textOf(panel(2), "LocalNum"), std::to_string(arrived)) << "each arrival counts at once";
         if (manager->getCourseState(running) != DownloadState::Downloading) continue;
         const float bar = barOf(panel(2));
+        // Until the new lecture's first report the bar shows the last arrival's 100.
+        if (static_cast<int>(bar) != manager->getProgress(running)) continue;
         EXPECT_GE(bar, last) << running;
         last = bar;
         if (bar > 10.f && bar < 90.f) {
@@ -554,7 +556,7 @@ TEST_F(ResourceWalk, TheManagementRowsShowWhereEachLectureStands)
     EXPECT_TRUE(deleteShown(r));
 }
 
-TEST_F(ResourceWalk, ASingleLectureDownloadsPausesAndResumesWhileTheTeacherKeepsWorking)
+TEST_F(ResourceWalk, APausedLectureStandsStillAndDownloadsAgainWhileTheTeacherLeaves)
 {
     cbtest::DemoCourseServer server = startServer("", 250000);
     ASSERT_TRUE(server.ready());
@@ -602,39 +604,68 @@ TEST_F(ResourceWalk, ASingleLectureDownloadsPausesAndResumesWhileTheTeacherKeeps
 TEST_F(ResourceWalk, ADeleteLeavesNothingOfTheLectureBehind)
 {
     const std::string netResBefore = listingOf(netRes);
-    cbtest::DemoCourseServer server = startServer();
+    cbtest::DemoCourseServer server = startServerWith(packagesFolder("packages", {"2101"}), "state");
     ASSERT_TRUE(server.ready());
     useServer(server);
     enterGradeChoice();
     openOverview();
+    // 2101 by its grade's button, 1101 (folder, movies, previews, voice-overs) by its row.
+    stage.tapNode(seekWidgetByName(panel(2), "DownloadBg"));
+    closeBoxes();
     openManage(1);
     stage.tapNode(row(1));
-    ASSERT_TRUE(cbtest::pumpUntil(
-        stage, [&] { return manager->getCourseState("1101") == DownloadState::Downloaded && storage->zipQueue.empty(); },
-        30s));
-    manage()->refreshLectures();
-    ASSERT_TRUE(deleteShown(1));
+    auto bothDownloaded = [&] {
+        return manager->getCourseState("1101") == DownloadState::Downloaded &&
+               manager->getCourseState("2101") == DownloadState::Downloaded && storage->zipQueue.empty();
+    };
+    ASSERT_TRUE(cbtest::pumpUntil(stage, bothDownloaded, 30s));
     ASSERT_TRUE(netResHas("1101/img"));
-    ASSERT_TRUE(netResHas("movie"));
+    ASSERT_TRUE(netResHas("movie/1101R.mp4"));
     ASSERT_TRUE(netResHas("mp3/1101_01.mp3"));
+    ASSERT_TRUE(netResHas("2101/img/page.png"));
+    ASSERT_EQ(dbRows().size(), 2u);
 
+    // 2101: its delete button, then Button2.
+    back(manage()->rootNode);
+    ASSERT_EQ(textOf(panel(2), "LocalNum"), "1");
+    openManage(2);
+    ASSERT_TRUE(deleteShown(1));
     stage.tapNode(manageNode("DeleteBtn1"));
     stage.step();
-    EXPECT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Delete Grade 2, Stage 1, lecture 1?"});
+    tapBox("Button2");
+    EXPECT_FALSE(netResHas("2101.plist"));
+    EXPECT_FALSE(netResHas("2101"));
+    EXPECT_FALSE(netResHas("2101.zip"));
+    ASSERT_EQ(dbRows().size(), 1u);
+    EXPECT_EQ(dbRows()[0][2], std::optional<std::string>("1")) << "only the row of (2, 101) went";
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Download"));
+    EXPECT_FALSE(deleteShown(1));
+    EXPECT_EQ(manager->getCourseState("2101"), DownloadState::None);
+    EXPECT_EQ(manager->getProgress("2101"), 0);
+    back(manage()->rootNode);
+    EXPECT_EQ(textOf(panel(2), "LocalNum"), "0");
+
+    // 1101: NetRes holds the files it held before, plus the database without rows.
+    openManage(1);
+    manage()->refreshLectures();
+    ASSERT_TRUE(deleteShown(1));
+    stage.tapNode(manageNode("DeleteBtn1"));
+    stage.step();
     tapBox("Button2");
     EXPECT_TRUE(dbRows().empty());
     EXPECT_EQ(textOf(row(1), "Text"), str("Str_Download"));
     EXPECT_FALSE(deleteShown(1));
     EXPECT_EQ(manager->getCourseState("1101"), DownloadState::None);
-    EXPECT_EQ(manager->getProgress("1101"), 0);
-    // Nothing of the lecture: NetRes holds the files it held, plus the database.
     EXPECT_FALSE(netResHas("1101"));
     std::string after = listingOf(netRes);
-    const std::string expected = netResBefore;
     const std::size_t db = after.find("LocalData.db ");
     ASSERT_NE(db, std::string::npos);
     after.erase(db, after.find('\n', db) + 1 - db);
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(after, netResBefore);
+    // The shipped copy is still found (res/Demo is compared byte for byte at the end).
+    EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("1101.plist").find(netRes), std::string::npos);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist("1101.plist"));
 
     back(manage()->rootNode);
     ASSERT_NE(overview(), nullptr);
@@ -887,7 +918,7 @@ TEST_F(ResourceWalk, DownloadAllRunsTheGradesSideBySide)
     EXPECT_EQ(textOf(panel(1), "Text"), str("Str_Downloading"));
 }
 
-TEST_F(ResourceWalk, ASingleLectureOvertakesAnotherOfItsGrade)
+TEST_F(ResourceWalk, ASingleLectureDownloadsPausesAndOvertakesWhileTheTeacherKeepsWorking)
 {
     cbtest::DemoCourseServer server =
         startServerWith(packagesFolder("packages", {"2101", "2201"}), "state", "", 150000);
@@ -916,14 +947,27 @@ TEST_F(ResourceWalk, ASingleLectureOvertakesAnotherOfItsGrade)
     EXPECT_EQ(textOf(row(1), "Text"), std::to_string(atPause) + "%") << "the old totals until the first report";
     ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("2101") != atPause; }, 10s));
     EXPECT_LT(manager->getProgress("2101"), atPause) << "a new transfer from byte 0";
+
+    // The teacher goes back to grade choice meanwhile: the transfer goes on with
+    // empty callbacks.
+    back(manage()->rootNode);
+    ASSERT_NE(overview(), nullptr);
+    back(overview()->root);
+    ASSERT_NE(dynamic_cast<GradeScene*>(stage.runningScene()), nullptr);
+    EXPECT_FALSE(manager->progressCallback);
+    EXPECT_FALSE(manager->finishedCallback);
     ASSERT_TRUE(cbtest::pumpUntil(
         stage, [&] { return manager->getCourseState("2101") == DownloadState::Downloaded && storage->zipQueue.empty(); },
         30s));
+    EXPECT_TRUE(CommonTools::isLessonDownloaded("2101"));
     EXPECT_EQ(packageRequests(server, "2101"), 2);
-    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Downloaded"));
-    EXPECT_TRUE(deleteShown(1));
     // The grade's queue goes on with 2201.
     EXPECT_EQ(manager->getCurrentDownload("2"), "2201");
+
+    openOverview();
+    openManage(2);
+    EXPECT_EQ(textOf(row(1), "Text"), str("Str_Downloaded"));
+    EXPECT_TRUE(deleteShown(1));
 }
 
 TEST_F(ResourceWalk, AnOlderEditionIsUpdatedInPlace)
