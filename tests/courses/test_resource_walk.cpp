@@ -29,6 +29,8 @@
 #include "app/PlatformFunc.h"
 #include "app/UIHelpers.h"
 #include "classroom/GradeScene.h"
+#include "classroom/LectureDemoScene.h"
+#include "classroom/SignScene.h"
 #include "cocos2d.h"
 #include "courses/CourseManager.h"
 #include "courses/CourseManagerHost.h"
@@ -233,8 +235,15 @@ protected:
                 << "grades answered: " << manager->requestIndex;
         }
         ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return !waitingPanel(); }, 30s));
-        // The entry animations and the loading screen run out.
-        stage.advance(1.5f);
+        waitForTheLoadingScreen();
+    }
+    // The entry animations load behind the loading screen, which takes the touches
+    // until it goes.
+    void waitForTheLoadingScreen()
+    {
+        ASSERT_TRUE(cbtest::pumpUntil(
+            stage, [&] { return !stage.runningScene() || !cbtest::findNode(stage.runningScene(), "LoadingBg"); }, 30s));
+        stage.step();
     }
     Node* waitingPanel() const
     {
@@ -670,6 +679,26 @@ TEST_F(ResourceWalk, ADeleteLeavesNothingOfTheLectureBehind)
     back(manage()->rootNode);
     ASSERT_NE(overview(), nullptr);
     EXPECT_EQ(textOf(panel(1), "LocalNum"), "0");
+
+    // Lecture choice still opens the shipped 1101: the roll call comes, no box.
+    back(overview()->root);
+    auto* grades = dynamic_cast<GradeScene*>(stage.runningScene());
+    ASSERT_NE(grades, nullptr);
+    waitForTheLoadingScreen();
+    stage.tapNode(seekWidgetByName(grades->rootNode, "GradeBtn1"));
+    ASSERT_TRUE(stage.runUntil([&] { return dynamic_cast<LectureDemoScene*>(stage.runningScene()) != nullptr; }, 60));
+    waitForTheLoadingScreen();
+    auto* lectures = dynamic_cast<LectureDemoScene*>(stage.runningScene());
+    ASSERT_NE(lectures, nullptr);
+    stage.tapNode(seekWidgetByName(lectures->rootNode, "Lecture1"));
+    ASSERT_TRUE(stage.runUntil([&] { return dynamic_cast<SignScene*>(stage.runningScene()) != nullptr; }, 60))
+        << "boxes: " << boxTexts().size();
+    stage.run(Scene::create());
+    stage.step();
+
+    // Back to the overview for the last delete.
+    enterGradeChoice();
+    openOverview();
 
     // A delete right after an arrival, before the unpack's poll (held back here,
     // so that the arrival cannot meet a poll in the same frame).
