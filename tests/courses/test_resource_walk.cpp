@@ -958,7 +958,8 @@ TEST_F(ResourceWalk, ASingleLectureDownloadsPausesAndOvertakesWhileTheTeacherKee
     openManage(2);
     stage.tapNode(row(1));
     EXPECT_EQ(textOf(row(1), "Text"), "0%");
-    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("2101") >= 20; }, 30s));
+    // Far enough that the new transfer's first report, from byte 0, shows less.
+    ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return manager->getProgress("2101") >= 40; }, 30s));
     EXPECT_EQ(textOf(row(1), "Text"), std::to_string(manager->getProgress("2101")) + "%");
     stage.tapNode(row(1));  // pauses it
     const int atPause = manager->getProgress("2101");

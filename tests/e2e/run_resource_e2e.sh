@@ -13,11 +13,11 @@
 # scripts/courseserver.sh on a free port with --state CA_FOLDER (the folder whose
 # ca.pem the build trusts), the shipped lectures and the server's own lectures
 # (REPOSITORY/tools/courseserver/lectures) as demo folders, and a rate cap (RATE,
-# default 100000 bytes a second) that makes a package last several seconds. Every click is at a widget's box that
-# layout-check reads from the staged layouts (by path, such as Panel2/ManageBtn);
-# screens are recognised by comparing boxes of X screenshots with layout-preview's
-# pictures of the same layouts or with earlier shots. At the end the copy's
-# res/Demo/ must be byte-identical to the staged one.
+# default 60000 bytes a second) that makes a package last several seconds. Every
+# click is at a widget's box that layout-check reads from the staged layouts (by
+# path, such as Panel2/ManageBtn); screens are recognised by comparing boxes of X
+# screenshots with layout-preview's pictures of the same layouts or with earlier
+# shots. At the end the copy's res/Demo/ must be byte-identical to the staged one.
 #
 # The run is bounded (DEADLINE seconds, default 180). CLASSBRIDGE_E2E_KEEP=DIR
 # keeps the screenshots (also as PPM: overview-mid-download, manage-mid-download
@@ -34,9 +34,9 @@ ca_folder="$6"
 repo="$7"
 DEADLINE=${DEADLINE:-180}
 LECTURE=2101
-# Bytes a second per package: 2101's half megabyte then lasts over five seconds,
+# Bytes a second per package: 2101's half megabyte then lasts about nine seconds,
 # long enough for two shots on each screen.
-RATE=${RATE:-100000}
+RATE=${RATE:-60000}
 source "$(dirname "$script")/lib.sh"
 source "$repo/scripts/courseserver.sh"
 e2e_init
