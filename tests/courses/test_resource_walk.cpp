@@ -542,6 +542,20 @@ TEST_F(ResourceWalk, TheManagementRowsShowWhereEachLectureStands)
         }
     }
     shoot("manage-screen.png");
+    // A row offered for a newer program: never queued, and its touch asks to
+    // update the program (closed with Button1).
+    for (int other = 1; other <= 12; ++other) {
+        const std::string id = StringUtils::format("11%.2d", other);
+        const CourseRecord record = manager->getCourseRecord(id);
+        if (record.url.empty() || CommonTools::isVersionSupported(record.version)) continue;
+        SCOPED_TRACE(id);
+        EXPECT_EQ(manager->getCourseState(id), DownloadState::None);
+        EXPECT_EQ(textOf(row(other), "Text"), str("Str_Download"));
+        stage.tapNode(row(other));
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{str("Str_SysUpdate")});
+        closeBoxes();
+        EXPECT_EQ(packageRequests(server, id), 0);
+    }
     // A not-offered row's touch.
     for (int other = 1; other <= 12; ++other) {
         if (!overlayShown(other)) continue;
