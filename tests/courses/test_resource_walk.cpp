@@ -883,7 +883,8 @@ TEST_F(ResourceWalk, AServerGoneMidTransferIsRetriedUntilItIsBack)
     EXPECT_EQ(textOf(row(1), "Text"), shown) << "the row keeps its last percentage";
     EXPECT_EQ(log.count("onTaskErroronTaskError : 1101"), log.count("onTaskError"))
         << "one line per attempt, of this lecture only";
-    EXPECT_TRUE(tempFiles().empty());
+    // At most the file of the attempt that is running: a failed one leaves none.
+    EXPECT_LE(tempFiles().size(), 1u);
     EXPECT_EQ(manager->getCourseState("1101"), DownloadState::Downloading);
 
     // Back on the same port: the download completes without a touch.
