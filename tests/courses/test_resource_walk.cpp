@@ -923,13 +923,14 @@ TEST_F(ResourceWalk, DownloadAllRunsTheGradesSideBySide)
     EXPECT_EQ(manager->getCurrentDownload("4"), "4101");
     EXPECT_EQ(manager->getCurrentDownload("5"), "5101");
     EXPECT_EQ(manager->downloadQueues["2"], (std::vector<std::string>{"2101", "2201"}));
-    // At one frame every grade's bar stands part-filled: the five run side by side.
+    // At one frame every grade's bar stands part-filled (a tenth at least, so that
+    // the picture shows it): the five run side by side.
     ASSERT_TRUE(cbtest::pumpUntil(
         stage,
         [&] {
             for (int g = 1; g <= 5; ++g) {
                 const float bar = barOf(panel(g));
-                if (!(bar > 0.f && bar < 100.f)) return false;
+                if (!(bar >= 10.f && bar < 100.f)) return false;
             }
             return true;
         },
