@@ -1,6 +1,7 @@
 // Classroom state and the program's stateless helpers.
 #include "CommonTools.h"
 
+#include <cctype>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -150,6 +151,29 @@ Color3B CommonTools::hexToColor3B(const std::string& text)
 {
     auto pair = [&text](std::size_t at) { return at < text.size() ? text.substr(at, 2) : std::string(); };
     return Color3B(readHexPair(pair(0)), readHexPair(pair(2)), readHexPair(pair(4)));
+}
+
+bool CommonTools::formatTakes(const std::string& format, const std::string& kinds)
+{
+    std::string found;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        std::size_t j = i + 1;
+        if (j < format.size() && format[j] == '%') {
+            i = j;
+            continue;
+        }
+        while (j < format.size() && std::string("-+ 0#").find(format[j]) != std::string::npos) ++j;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
+        if (j < format.size() && format[j] == '.') {
+            ++j;
+            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
+        }
+        if (j >= format.size() || (format[j] != 's' && format[j] != 'd')) return false;
+        found += format[j];
+        i = j;
+    }
+    return found == kinds;
 }
 
 int CommonTools::drawRandom()

@@ -84,6 +84,12 @@ public:
     // Red, green and blue from the hexadecimal pairs at 0-1, 2-3 and 4-5; a pair
     // that is missing or not hexadecimal gives 0.
     static cocos2d::Color3B hexToColor3B(const std::string& text);
+    // Whether a text from the content can be used as a printf format with
+    // arguments of the given kinds in order ('s' text, 'd' whole number): its
+    // conversions, apart from "%%", are exactly those letters (flags, width and
+    // precision allowed, "*" and length modifiers not). Anything else would read
+    // arguments that are not there, or read them as something they are not.
+    static bool formatTakes(const std::string& format, const std::string& kinds);
 
     // ---- random draws ----
     // One draw in 0..32767: the generator is seeded with the low 32 bits of

@@ -10,6 +10,7 @@
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
 #include "courses/CourseManager.h"
+#include "courses/ResourceScene.h"
 #include "editor/CSLoader.h"
 #include "lesson/SubManage.h"
 
@@ -69,9 +70,7 @@ void GradeScene::initUI()
     addChild(rootNode);
 
     addButtonListener(rootNode, [this] { goLoginScene(); }, true, kClickSound, "ReturnBtn");
-    // The resource overview is not built yet: its button stays in the layout,
-    // hidden and unwired.
-    if (Node* resources = seekWidgetByName(rootNode, "ResManageBtn")) resources->setVisible(false);
+    addButtonListener(rootNode, [this] { goResourceScene(); }, true, kClickSound, "ResManageBtn");
 
     for (int i = 1; i <= kGradeCount; ++i) {
         auto* card = dynamic_cast<ui::Widget*>(seekWidgetByName(rootNode, "GradeBtn" + std::to_string(i)));
@@ -101,6 +100,11 @@ void GradeScene::goLectureDemoScene()
 void GradeScene::goLoginScene()
 {
     if (LoginScene* next = LoginScene::create()) Director::getInstance()->replaceScene(next);
+}
+
+void GradeScene::goResourceScene()
+{
+    if (ResourceScene* next = ResourceScene::create()) Director::getInstance()->replaceScene(next);
 }
 
 void GradeScene::playEnterAnimations()

@@ -3,7 +3,9 @@
 // entry animations of "Grade" behind the loading screen and starts the course
 // catalogue's course-list requests; the screen waits for neither. A grade card
 // stores its grade (its tag - 20000) and opens lecture choice once its press
-// animation has run; "ReturnBtn" goes back to the login screen.
+// animation has run; "ReturnBtn" goes back to the login screen and
+// "ResManageBtn" opens the resource overview, each once its press animation has
+// run.
 #pragma once
 
 #include "app/BaseScene.h"
@@ -24,7 +26,8 @@ public:
     // animations), then the course-list requests.
     void onEnter() override;
     bool init() override;
-    // Loads "GradeScene.csb" and wires "ReturnBtn" and the five grade cards.
+    // Loads "GradeScene.csb" and wires "ReturnBtn", "ResManageBtn" and the five
+    // grade cards.
     void initUI() override;
 
     // The init of the classroom screens before the roll call (grade and lecture
@@ -40,6 +43,7 @@ public:
     // Replace the running scene, without transition.
     void goLectureDemoScene();
     void goLoginScene();
+    void goResourceScene();
     // Plays each name of the "Grade" list at "AniPos1", "AniPos2", ..., removed at
     // its end; an unknown name or a missing anchor is skipped.
     void playEnterAnimations();

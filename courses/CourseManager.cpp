@@ -74,8 +74,27 @@ CourseManager::~CourseManager() = default;
 bool CourseManager::init()
 {
     buildCatalogue();
+    LocalStorage* storage = LocalStorage::getInstance();
+    // A zip left in NetRes that no unpack is waiting for: the program ended between
+    // the package's arrival (which wrote its row with the new hash) and its unpack.
+    // Its lecture is as much in doubt as after a failed unpack.
+    const std::string netRes = PlatformFunc::getNetResPath();
+    if (!netRes.empty()) {
+        FileUtils* files = FileUtils::getInstance();
+        const auto& queue = storage->zipQueue;
+        for (const auto& [gradeKey, grade] : courses) {
+            for (const auto& [stageKey, lectures] : grade.stages) {
+                for (const auto& [lessonId, entry] : lectures) {
+                    const std::string zip = netRes + lessonId + ".zip";
+                    if (files->isFileExist(zip) && std::find(queue.begin(), queue.end(), zip) == queue.end())
+                        clearStoredHash(lessonId);
+                }
+            }
+        }
+    }
     for (int grade = 1; grade <= kGrades; ++grade) countDownloaded(grade);
     requestIndex = 0;
+    storage->unpackFailedHandler = [this](const std::string& zipPath) { onUnpackFailed(zipPath); };
     return true;
 }
 
@@ -149,6 +168,14 @@ void CourseManager::onGetCourse(const std::string& /*requestName*/, const Json::
 CourseEntry& CourseManager::entryOf(const std::string& lessonId)
 {
     return courses[gradeKeyOf(lessonId)].stages[stageKeyOf(lessonId)][lessonId];
+}
+
+bool CourseManager::inCatalogue(const std::string& lessonId) const
+{
+    const auto grade = courses.find(gradeKeyOf(lessonId));
+    if (grade == courses.end()) return false;
+    const auto stage = grade->second.stages.find(stageKeyOf(lessonId));
+    return stage != grade->second.stages.end() && stage->second.count(lessonId) > 0;
 }
 
 CourseEntry CourseManager::getCourseEntry(const std::string& lessonId)
@@ -377,6 +404,40 @@ void CourseManager::saveCourseData(const std::string& lessonId)
         // first values.
         storage->updateCourseData(stored.courseId, record.hash);
     }
+}
+
+void CourseManager::clearStoredHash(const std::string& lessonId)
+{
+    int gradeId = 0;
+    int lectureId = 0;
+    CommonTools::splitLessonId(lessonId, gradeId, lectureId);
+    LocalStorage* storage = LocalStorage::getInstance();
+    const CourseRecord stored = storage->getCourseData(gradeId, lectureId);
+    // Only the Hash changes, as after an update.
+    if (stored.courseId >= 1 && !stored.hash.empty()) storage->updateCourseData(stored.courseId, "");
+}
+
+void CourseManager::onUnpackFailed(const std::string& zipPath)
+{
+    const std::size_t slash = zipPath.find_last_of("/\\");
+    const std::string fileName = slash == std::string::npos ? zipPath : zipPath.substr(slash + 1);
+    const std::string suffix = ".zip";
+    if (fileName.size() <= suffix.size() || fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return;
+    const std::string id = fileName.substr(0, fileName.size() - suffix.size());
+    if (id.empty() || !inCatalogue(id)) return;
+
+    clearStoredHash(id);
+    // Only the arrival's Downloaded goes: a lecture fetched again meanwhile keeps
+    // its transfer.
+    CourseEntry& entry = entryOf(id);
+    if (entry.state == DownloadState::Downloaded) {
+        entry.state = DownloadState::None;
+        entry.received = 0.0;
+    }
+    countDownloaded(id[0] - '0');
+    const UnpackFailedCallback callback = unpackFailedCallback;
+    if (callback) callback(id);
 }
 
 // ---- the downloader's callbacks ----------------------------------------------------

@@ -63,12 +63,16 @@ class CourseManager : public cocos2d::Ref {
 public:
     using ProgressCallback = std::function<void(const std::string& lessonId)>;
     using FinishedCallback = std::function<void(const std::string& lessonId, const std::string& zipPath)>;
+    using UnpackFailedCallback = std::function<void(const std::string& lessonId)>;
 
     // Created on first use and initialised; kept until the process ends.
     static CourseManager* getInstance();
     ~CourseManager() override;
-    // Builds the catalogue, counts each grade's present lectures from disk and
-    // starts the course-list chain over at grade 1.
+    // Builds the catalogue, clears the Hash of every lecture whose package the
+    // program left in NetRes without unpacking it (it ended between arrival and
+    // unpack), counts each grade's present lectures from disk, starts the
+    // course-list chain over at grade 1 and has LocalStorage report failed
+    // unpacks to onUnpackFailed.
     virtual bool init();
 
     // ---- catalogue ----
@@ -140,6 +144,12 @@ public:
     // Records the lecture in the local database: a new row when there is none for
     // its grade and lecture, otherwise only the row's Hash changes.
     void saveCourseData(const std::string& lessonId);
+    // A package that did not unpack (its zip's full path): the lecture's row keeps
+    // everything but its Hash, the lecture is no longer Downloaded (None, received
+    // total 0) and its grade is counted again from disk, so that the screens offer
+    // it again; then unpackFailedCallback. A zip not named after a lesson id of the
+    // catalogue is ignored. The zip and the files already written stay.
+    void onUnpackFailed(const std::string& zipPath);
 
     // ---- the downloader's callbacks ----
     void onTaskProgress(const cocos2d::network::DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
@@ -148,9 +158,11 @@ public:
     void onTaskError(const cocos2d::network::DownloadTask& task, int errorCode, int errorCodeInternal,
                      const std::string& errorStr);
 
-    // Set by the screen on display; either may be empty.
+    // Set by the screen on display; each may be empty. Each is called from a copy,
+    // so that it may set new callbacks while it runs.
     ProgressCallback progressCallback;
     FinishedCallback finishedCallback;
+    UnpackFailedCallback unpackFailedCallback;
     // Grade key -> the grade's lectures.
     std::map<std::string, GradeCourses> courses;
     // Grade key -> lesson ids in start order; a lecture stays in it while waiting
@@ -166,4 +178,8 @@ private:
 
     // The entry of a non-empty lesson id, created with its levels when missing.
     CourseEntry& entryOf(const std::string& lessonId);
+    // Whether the id names one of the catalogue's lectures (nothing is created).
+    bool inCatalogue(const std::string& lessonId) const;
+    // The lecture's row loses its Hash (nothing when it has no row or no Hash).
+    static void clearStoredHash(const std::string& lessonId);
 };

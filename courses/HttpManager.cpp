@@ -29,33 +29,6 @@ const char* const kPanelsLayout = "Panels.csb";
 const char* const kLoadingAnimation = "NetLoading";
 const char* const kServerVariable = "CLASSBRIDGE_COURSE_SERVER";
 
-// Whether a text from "Strings.plist" can be formatted with the request name
-// alone: exactly one "%s" (flags, width and precision allowed, "*" not) and no
-// other conversion apart from "%%". Anything else would read arguments that are
-// not there.
-bool takesOneText(const std::string& format)
-{
-    int texts = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') continue;
-        std::size_t j = i + 1;
-        if (j < format.size() && format[j] == '%') {
-            i = j;
-            continue;
-        }
-        while (j < format.size() && std::string("-+ 0#").find(format[j]) != std::string::npos) ++j;
-        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
-        if (j < format.size() && format[j] == '.') {
-            ++j;
-            while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j;
-        }
-        if (j >= format.size() || format[j] != 's') return false;
-        ++texts;
-        i = j;
-    }
-    return texts == 1;
-}
-
 // The reply's top level as the client reads it. False when the reply cannot be
 // read: not JSON, a top level that is not an object, a "code" that is not a
 // number in the int range, or, with "code" not 0, a "msg" that is neither text
@@ -225,7 +198,7 @@ void HttpManager::showUnreadable(const std::string& requestName)
 {
     const std::string text = CommonTools::getPlistString("Strings.plist", "HttpStr2");
     // A text that does not take exactly the request name is shown unformatted.
-    TipsManager::getInstance()->showTip(takesOneText(text) ? StringUtils::format(text.c_str(), requestName.c_str())
+    TipsManager::getInstance()->showTip(CommonTools::formatTakes(text, "s") ? StringUtils::format(text.c_str(), requestName.c_str())
                                                            : text);
 }
 

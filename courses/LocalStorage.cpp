@@ -347,6 +347,8 @@ void LocalStorage::failFront(const std::string& zip)
         if (courseId != 0) updateCourseData(courseId, "");
     }
     dropFront();
+    // A copy: the handler may replace itself.
+    if (const auto handler = unpackFailedHandler) handler(zip);
 }
 
 void LocalStorage::dropFront()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     // Full paths of downloaded zips waiting to be unpacked, first in first out.
     std::vector<std::string> zipQueue;
     UnpackState unpackState = UnpackState::Idle;
+    // Told the zip's full path after a package failed to unpack, once it has been
+    // dropped from the queue; never after a success. May be empty (the catalogue
+    // installs it).
+    std::function<void(const std::string& zipPath)> unpackFailedHandler;
     // The connection of the operation that is running; null between operations.
     static sqlite3* db;
 
@@ -103,8 +108,9 @@ public:
     // the last "/") and drops it from the queue (state Idle), whatever the outcome.
     // Entries with unsafe names are skipped. On success the zip is deleted; on a
     // failure it stays, the failing entry's own file is removed, files finished
-    // before it stay, and the lecture's row (lesson id = the zip's file name) loses
-    // its Hash, so the lecture no longer counts as downloaded.
+    // before it stay, the lecture's row (lesson id = the zip's file name) loses
+    // its Hash, so the lecture no longer counts as downloaded, and
+    // unpackFailedHandler is told.
     void unzipFront();
     // Whether an entry name of the given recorded length may be unpacked: shorter
     // than kEntryNameBytes, no NUL and no ":" in it, not absolute, no ".." part
@@ -120,7 +126,8 @@ private:
                       void* context);
     // Unpacks the current entry to path; false when the package fails there.
     bool unpackEntry(cocos2d::unzFile zip, const std::string& path);
-    // Clears the Hash of the lecture whose package failed, then drops it.
+    // Clears the Hash of the lecture whose package failed, drops it, then tells
+    // unpackFailedHandler.
     void failFront(const std::string& zip);
     // Removes the first queued zip and sets the state Idle.
     void dropFront();

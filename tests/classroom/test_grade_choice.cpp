@@ -19,6 +19,7 @@
 #include "classroom/LoginScene.h"
 #include "cocos2d.h"
 #include "courses/CourseManager.h"
+#include "courses/ResourceScene.h"
 #include "editor/CSLoader.h"
 #include "editor/LayoutBuilder.h"
 #include "lesson/SubManage.h"
@@ -256,23 +257,45 @@ TEST_F(GradeChoice, TheLoginMusicStartsOnceAndPlaysOnThroughLectureChoiceAndBack
     for (int stopped : audio->stops()) EXPECT_NE(stopped, music);
 }
 
-TEST_F(GradeChoice, ReturnGoesToTheLoginScreenAndTheResourceButtonIsHidden)
+TEST_F(GradeChoice, ReturnGoesToTheLoginScreenAndTheResourceButtonToTheResourceOverview)
 {
-    ASSERT_NE(enterByName(), nullptr);
-    readyForTouches();
-    Node* resources = seekWidgetByName(screen()->rootNode, "ResManageBtn");
-    ASSERT_NE(resources, nullptr);
-    EXPECT_FALSE(resources->isVisible());
-    auto* back = dynamic_cast<ui::Widget*>(seekWidgetByName(screen()->rootNode, "ReturnBtn"));
-    ASSERT_NE(back, nullptr);
-    RefGuard keep(back);
-    audio->clearRecords();
+    struct Case {
+        const char* button;
+        bool resources;
+    };
+    for (const Case& c : {Case{"ReturnBtn", false}, Case{"ResManageBtn", true}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_NE(enterByName(), nullptr);
+        readyForTouches();
+        auto* button = dynamic_cast<ui::Widget*>(seekWidgetByName(screen()->rootNode, c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        RefGuard keep(button);
+        audio->clearRecords();
 
-    stage.tapNode(back);
-    EXPECT_EQ(plays(), std::vector<std::string>{"ClickNormal.mp3"});
-    EXPECT_TRUE(back->isHighlighted());
-    ASSERT_TRUE(stage.runUntil([&] { return dynamic_cast<LoginScene*>(stage.runningScene()) != nullptr; }, 30));
-    EXPECT_FLOAT_EQ(back->getScale(), 1.02f);
+        stage.tapNode(button);
+        EXPECT_EQ(plays(), std::vector<std::string>{"ClickNormal.mp3"});
+        EXPECT_TRUE(button->isHighlighted());
+        // The press animation runs first: the screen is still there just before its end.
+        stage.advance(0.25f);
+        EXPECT_NE(screen(), nullptr);
+        ASSERT_TRUE(stage.runUntil(
+            [&] {
+                return c.resources ? dynamic_cast<ResourceScene*>(stage.runningScene()) != nullptr
+                                   : dynamic_cast<LoginScene*>(stage.runningScene()) != nullptr;
+            },
+            30));
+        EXPECT_FLOAT_EQ(button->getScale(), 1.02f);
+    }
+    // Back from the overview, grade choice stands again and the catalogue reports
+    // to nobody.
+    auto* overview = dynamic_cast<ResourceScene*>(stage.runningScene());
+    ASSERT_NE(overview, nullptr);
+    overview->onReturnBtn();
+    ASSERT_TRUE(stage.runUntil([&] { return dynamic_cast<GradeScene*>(stage.runningScene()) != nullptr; }, 5));
+    EXPECT_FALSE(CourseManager::getInstance()->progressCallback);
+    EXPECT_FALSE(CourseManager::getInstance()->finishedCallback);
+    EXPECT_FALSE(CourseManager::getInstance()->unpackFailedCallback);
 }
 
 TEST_F(GradeChoice, IsReachedByNameByReplaceOnlyAndAPushGivesAnEmptyWrapper)

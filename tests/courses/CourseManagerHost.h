@@ -68,6 +68,7 @@ inline bool restartCatalogue(CourseManager* manager)
 {
     manager->progressCallback = nullptr;
     manager->finishedCallback = nullptr;
+    manager->unpackFailedCallback = nullptr;
     manager->downloadQueues.clear();
     manager->currentDownloads.clear();
     return manager->init();
@@ -78,6 +79,7 @@ inline void clearCatalogue(CourseManager* manager)
 {
     manager->progressCallback = nullptr;
     manager->finishedCallback = nullptr;
+    manager->unpackFailedCallback = nullptr;
     manager->downloadQueues.clear();
     manager->currentDownloads.clear();
     manager->buildCatalogue();
@@ -146,6 +148,21 @@ protected:
     {
         const auto it = manager->downloadQueues.find(gradeKey);
         return it == manager->downloadQueues.end() ? std::vector<std::string>() : it->second;
+    }
+
+    // The index of the newest task of the lecture, or -1.
+    int taskOf(const std::string& id) const
+    {
+        for (std::size_t i = downloads.taskCount(); i-- > 0;)
+            if (downloads.task(i).identifier == id) return static_cast<int>(i);
+        return -1;
+    }
+    // How many tasks the lecture has had.
+    std::size_t tasksOf(const std::string& id) const
+    {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < downloads.taskCount(); ++i) n += downloads.task(i).identifier == id;
+        return n;
     }
 
     std::vector<std::string> boxTexts() const { return messageBoxTexts(stage.runningScene()); }

@@ -26,21 +26,6 @@ protected:
         return zip.bytes();
     }
 
-    // The index of the newest task of the lecture, or -1.
-    int taskOf(const std::string& id) const
-    {
-        for (std::size_t i = downloads.taskCount(); i-- > 0;)
-            if (downloads.task(i).identifier == id) return static_cast<int>(i);
-        return -1;
-    }
-
-    std::size_t tasksOf(const std::string& id) const
-    {
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < downloads.taskCount(); ++i) n += downloads.task(i).identifier == id;
-        return n;
-    }
-
     bool fileExists(const std::string& relative) const { return std::filesystem::exists(netRes + relative); }
 };
 
@@ -365,6 +350,121 @@ TEST_F(CourseDownloads, TheDownloadedCountRisesAlsoWhenAPresentLectureIsReplaced
     stage.advance(0.2f);
     resetManager();
     EXPECT_EQ(manager->getDownloadedCount(1), 1);
+}
+
+
+// ---- a package that does not unpack ------------------------------------------------
+
+TEST_F(CourseDownloads, AFailedUnpackClearsTheHashRecountsTheGradeAndTellsTheScreen)
+{
+    struct Case {
+        const char* what;
+        bool olderCopy;  // an earlier copy with its row is present
+        bool failing;
+    };
+    const Case cases[] = {
+        {"a first download", false, true},
+        {"an update over an older copy", true, true},
+        {"a good package", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storage->deleteCourseData(1, 205);
+        std::filesystem::remove_all(netRes);
+        std::filesystem::create_directories(netRes);
+        if (c.olderCopy) {
+            folder.write("res/NetRes/1205.plist", "<plist/>");
+            storage->insertCourseData(CourseRecord::fromJson(courseItem(1, 205, "https://old", "hash-old")));
+        }
+        resetManager();
+        ASSERT_EQ(manager->getDownloadedCount(1), c.olderCopy ? 1 : 0);
+        std::vector<std::string> told;
+        manager->unpackFailedCallback = [&](const std::string& id) { told.push_back(id); };
+        offer("1205", "https://127.0.0.1/pkg/1205.zip", "hash-new");
+        manager->startDownload("1205");
+        const std::size_t task = downloads.taskCount() - 1;
+        ASSERT_TRUE(downloads.progress(task, 50, 100));
+        stage.step();
+        ASSERT_TRUE(downloads.succeed(task, c.failing ? std::string("not a zip") : packageOf("1205")));
+        stage.step();
+        ASSERT_EQ(manager->getCourseState("1205"), DownloadState::Downloaded);
+        ASSERT_EQ(storage->getCourseData(1, 205).hash, "hash-new");
+        stage.advance(0.2f);  // the poll unpacks, or fails to
+
+        EXPECT_TRUE(storage->zipQueue.empty());
+        EXPECT_EQ(storage->getCourseData(1, 205).hash, c.failing ? "" : "hash-new");
+        EXPECT_EQ(storage->getCourseData(1, 205).url, c.olderCopy ? "https://old" : "https://127.0.0.1/pkg/1205.zip")
+            << "only the Hash changes";
+        EXPECT_EQ(manager->getCourseState("1205"), c.failing ? DownloadState::None : DownloadState::Downloaded);
+        EXPECT_EQ(manager->getCourseEntry("1205").received, c.failing ? 0.0 : 50.0);
+        EXPECT_EQ(manager->getDownloadedCount(1), c.failing ? 0 : (c.olderCopy ? 2 : 1));
+        EXPECT_EQ(CommonTools::isLessonDownloaded("1205"), !c.failing);
+        EXPECT_EQ(told, c.failing ? std::vector<std::string>{"1205"} : std::vector<std::string>());
+        EXPECT_EQ(fileExists("1205.zip"), c.failing) << "a failing zip is kept";
+        EXPECT_TRUE(boxTexts().empty());
+        manager->unpackFailedCallback = nullptr;
+    }
+}
+
+TEST_F(CourseDownloads, AFailureReportOfAZipNotNamedAfterALectureOfTheCatalogueIsIgnored)
+{
+    folder.write("res/NetRes/1205.plist", "<plist/>");
+    storage->insertCourseData(CourseRecord::fromJson(courseItem(1, 205, "https://old", "h")));
+    resetManager();
+    manager->setCourseState("1205", DownloadState::Downloaded);
+    int told = 0;
+    manager->unpackFailedCallback = [&](const std::string&) { ++told; };
+    for (const char* zip : {"1113.zip", "6101.zip", "1501.zip", "1205.zip.tmp", "1205", "x.zip", ".zip", "", "12050.zip",
+                            "1205.ZIP"}) {
+        SCOPED_TRACE(zip);
+        manager->onUnpackFailed(netRes + zip);
+        EXPECT_EQ(told, 0);
+        EXPECT_EQ(storage->getCourseData(1, 205).hash, "h");
+        EXPECT_EQ(manager->getCourseState("1205"), DownloadState::Downloaded);
+    }
+    EXPECT_EQ(manager->courses.count("6"), 0u) << "nothing is created in the catalogue";
+    EXPECT_EQ(manager->courses["1"].stages.count("5"), 0u);
+    // A lecture fetched again meanwhile keeps its transfer.
+    offer("1205");
+    manager->setCourseState("1205", DownloadState::None);
+    manager->startDownload("1205");
+    manager->onUnpackFailed(netRes + "1205.zip");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(storage->getCourseData(1, 205).hash, "");
+    EXPECT_EQ(manager->getCourseState("1205"), DownloadState::Downloading);
+    EXPECT_EQ(manager->getCurrentDownload("1"), "1205");
+    manager->unpackFailedCallback = nullptr;
+}
+
+TEST_F(CourseDownloads, AZipTheProgramLeftBeforeItsUnpackClearsItsLecturesHashAtTheNextStart)
+{
+    struct Case {
+        const char* zip;
+        bool queued;  // the unpack queue holds it: it is still to come
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"2101.zip", false, true},
+        {"2101.zip", true, false},
+        {"2101.zip.tmp", false, false},
+        {"x2101.zip", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zip) + (c.queued ? " (queued)" : ""));
+        std::filesystem::remove_all(netRes);
+        std::filesystem::create_directories(netRes);
+        storage->zipQueue.clear();
+        folder.write("res/NetRes/2101.plist", "<plist/>");
+        folder.write(std::string("res/NetRes/") + c.zip, "PK");
+        storage->insertCourseData(CourseRecord::fromJson(courseItem(2, 101, "https://old", "h")));
+        if (c.queued) storage->zipQueue.push_back(netRes + c.zip);
+        resetManager();
+        EXPECT_EQ(storage->getCourseData(2, 101).hash, c.cleared ? "" : "h");
+        EXPECT_EQ(manager->getDownloadedCount(2), c.cleared ? 0 : 1);
+        EXPECT_EQ(fileExists(c.zip), true) << "the zip is kept";
+        storage->zipQueue.clear();
+        storage->deleteCourseData(2, 101);
+    }
 }
 
 } // namespace

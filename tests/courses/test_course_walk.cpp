@@ -456,35 +456,67 @@ TEST_F(CourseWalk, BadPackagesAreDroppedAndTheirZipKept)
 {
     struct Case {
         const char* fault;
+        bool olderCopy;  // an earlier 1101 is present, with its row
         bool zipKept;
-        bool lessonFile;
+        bool unpacked;
     };
     const Case cases[] = {
-        {"package-crc", true, false},
-        {"package-truncated", true, false},
-        {"package-slip", false, true},
+        {"package-crc", false, true, false},
+        {"package-crc", true, true, false},
+        {"package-truncated", false, true, false},
+        {"package-slip", false, false, true},
     };
+    const std::string olderLesson = "<plist version=\"1.0\"><dict/></plist>";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(std::string(c.fault) + (c.olderCopy ? " over an older copy" : ""));
         DemoServer server = startServer(c.fault, 0, std::string("state-") + c.fault);
         ASSERT_TRUE(server.ready());
         useServer(server);
         fs::remove_all(netRes);
         fs::create_directories(netRes);
+        if (c.olderCopy) {
+            std::ofstream(netRes + "1101.plist") << olderLesson;
+            CourseRecord older;
+            older.courseId = 1101;
+            older.gradeId = 1;
+            older.lectureId = 101;
+            older.hash = "older";
+            older.url = "https://127.0.0.1/pkg/1101.zip";
+            storage->insertCourseData(older);
+        }
         ASSERT_TRUE(coursetest::restartCatalogue(manager));
+        ASSERT_EQ(CommonTools::isLessonDownloaded("1101"), c.olderCopy);
+        std::vector<std::string> failed;
         reports = Reports();
         stage.run(Scene::create());
         fetchCourseList();
+        manager->unpackFailedCallback = [&](const std::string& id) { failed.push_back(id); };
 
         manager->startDownload("1101");
         ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return !reports.finished.empty(); }, 30s)) << server.output();
         EXPECT_EQ(reports.finished[0], std::make_pair(std::string("1101"), netRes + "1101.zip"));
+        EXPECT_EQ(manager->getCourseState("1101"), DownloadState::Downloaded) << "the arrival was recorded";
+        ASSERT_EQ(dbRows().size(), 1u);
+        EXPECT_EQ(dbRows()[0][4], std::optional<std::string>(manager->getCourseRecord("1101").hash))
+            << "the row takes the new hash at the arrival";
         ASSERT_TRUE(cbtest::pumpUntil(stage, [&] { return storage->zipQueue.empty(); }, 5s));
         stage.step();
 
         EXPECT_EQ(netResHas("1101.zip"), c.zipKept);
-        EXPECT_EQ(netResHas("1101.plist"), c.lessonFile);
-        EXPECT_EQ(CommonTools::isLessonDownloaded("1101"), c.lessonFile);
+        EXPECT_EQ(netResHas("1101.plist"), c.unpacked || c.olderCopy);
+        if (c.olderCopy) {
+            EXPECT_EQ(readFile(netRes + "1101.plist"), olderLesson) << "the lesson file comes last: the old one stays";
+        }
+        EXPECT_EQ(CommonTools::isLessonDownloaded("1101"), c.unpacked);
+        // A failed unpack leaves the lecture to fetch again: no hash, state None,
+        // counted from disk, the screen told.
+        ASSERT_EQ(dbRows().size(), 1u);
+        EXPECT_EQ(dbRows()[0][4], std::optional<std::string>(c.unpacked ? manager->getCourseRecord("1101").hash : ""));
+        EXPECT_EQ(dbRows()[0][0], std::optional<std::string>("1101")) << "the row's other columns stay";
+        EXPECT_EQ(manager->getCourseState("1101"), c.unpacked ? DownloadState::Downloaded : DownloadState::None);
+        EXPECT_EQ(manager->getDownloadedCount(1), c.unpacked ? 1 : 0);
+        EXPECT_EQ(failed, c.unpacked ? std::vector<std::string>() : std::vector<std::string>{"1101"});
+        EXPECT_TRUE(boxTexts().empty()) << "a failed unpack shows nothing";
         // Nothing outside NetRes: the program folder holds what it held.
         EXPECT_FALSE(fs::exists(folder.path("res/escaped.txt")));
         EXPECT_FALSE(fs::exists(folder.path("escaped.txt")));
@@ -495,7 +527,7 @@ TEST_F(CourseWalk, BadPackagesAreDroppedAndTheirZipKept)
                 outside.push_back(name);
         }
         EXPECT_TRUE(outside.empty()) << outside.front();
-        EXPECT_EQ(manager->getCourseState("1101"), DownloadState::Downloaded) << "the arrival was recorded";
+        manager->unpackFailedCallback = nullptr;
     }
 }
 

@@ -22,6 +22,13 @@
 #   e2e_login BOXFILE [FUNCTION]   the demo login typed into the login screen whose
 #                                  boxes are in BOXFILE; FUNCTION (when given) runs
 #                                  once the first field has been clicked
+#   e2e_login_by_keys BOXFILE KEYS_BOXFILE
+#                                  the demo login entered with the mouse alone: a
+#                                  field, then the on-screen keyboard's keys (their
+#                                  boxes in KEYS_BOXFILE), then the login button
+#   box_path PARENT/.../NAME [FILE]
+#                                  "x y w h" of the node reached by names from a node
+#                                  of the first name, each next one inside the last
 #
 # The design area is the whole 1280 x 720 screen (the window fills it), so design
 # x is the screen x and design y is H - screen y. On exit the program and the X
@@ -218,6 +225,26 @@ box() { # NAME [FILE] -> "x y w h"
 box_centre() { # NAME [FILE] -> "x y"
   box "$@" | awk '{ printf "%g %g\n", $1 + $3 / 2, $2 + $4 / 2 }'
 }
+# layout-check ends each line with the node's place as child numbers
+# ([root/1/0]): a name inside another is a line whose place starts with the
+# other's place.
+box_path() { # PARENT/.../NAME [FILE] -> "x y w h"
+  awk -v path="$1" '
+    BEGIN { n = split(path, names, "/"); at = 1; prefix = "" }
+    {
+      if (at > n) next
+      if (index($0, "\"" names[at] "\"") == 0) next
+      place = $0; sub(/.*\[/, "", place); sub(/\].*/, "", place)
+      if (prefix != "" && index(place, prefix "/") != 1) next
+      prefix = place
+      if (at == n) {
+        if (match($0, /box=\([-0-9.]+, [-0-9.]+, [0-9.]+ x [0-9.]+\)/)) {
+          b = substr($0, RSTART + 5, RLENGTH - 6); gsub(/,/, "", b); sub(/ x /, " ", b); print b
+        }
+      }
+      at++
+    }' "${2:-$work/layout.txt}"
+}
 
 # The demo login: each field is clicked (which opens the on-screen keyboard),
 # typed into with real key events and the keyboard closed by a touch on its
@@ -239,6 +266,45 @@ e2e_login() { # BOXFILE [FUNCTION]
   DISPLAY="$display" xdotool type --delay 60 1234
   sleep 0.3
   click 1100 560
+  shoot typed
+  click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
+}
+
+# The same login with the mouse alone. The n-th letter key "KeyBtn<n>" gives the
+# n-th letter, "KeyBtn28" to "KeyBtn31" the digits 1 to 4.
+e2e_key_for() { # CHARACTER -> key name
+  case "$1" in
+    [a-z]) echo "KeyBtn$(( $(printf '%d' "'$1") - 96 ))" ;;
+    [1-4]) echo "KeyBtn$(( $1 + 27 ))" ;;
+    *) return 1 ;;
+  esac
+}
+e2e_type_by_keys() { # TEXT KEYS_BOXFILE
+  local text="$1" file="$2" i key c
+  for ((i = 0; i < ${#text}; i++)); do
+    key="$(e2e_key_for "${text:i:1}")" || return 1
+    c="$(box_centre "$key" "$file")"
+    [ -n "$c" ] || return 1
+    # shellcheck disable=SC2086
+    click $c
+    sleep 0.15
+  done
+}
+e2e_login_by_keys() { # BOXFILE KEYS_BOXFILE
+  local file="$1" keys="$2" ux uy uw uh px py pw ph lx ly lw lh
+  read -r ux uy uw uh <<<"$(box UserName "$file")"
+  read -r px py pw ph <<<"$(box PassWord "$file")"
+  read -r lx ly lw lh <<<"$(box LoginBtn "$file")"
+  click "$(awk "BEGIN{print $ux + 40}")" "$(centre "$uy" "$uh")"
+  sleep 0.5
+  e2e_type_by_keys teacher "$keys" || return 1
+  click 1100 560
+  sleep 0.3
+  click "$(awk "BEGIN{print $px + 40}")" "$(centre "$py" "$ph")"
+  sleep 0.5
+  e2e_type_by_keys 1234 "$keys" || return 1
+  click 1100 560
+  sleep 0.3
   shoot typed
   click "$(centre "$lx" "$lw")" "$(centre "$ly" "$lh")"
 }

@@ -84,5 +84,7 @@ net="$program/res/NetRes"
 [ -f "$net/1101.zip" ] || fail "the damaged zip was not kept"
 [ ! -e "$net/1101.plist" ] || fail "a lesson file from a damaged package"
 grep -q "^1101 unpack failed, zip kept at $net/1101.zip" "$out" || fail "the failed unpack was not reported"
+grep -A1 "^1101 unpack failed" "$out" | grep -q '^1101 row: CourseId 1101, .* Hash "", ' ||
+  fail "the row after the failed unpack does not have an empty Hash"
 
 echo "ok"

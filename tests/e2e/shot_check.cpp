@@ -22,6 +22,9 @@
 //   shot_check differs SHOT.xwd REF X Y W H [TOLERANCE]
 //                                       the design box looks otherwise than in REF:
 //                                       the mean difference is above TOLERANCE
+//   shot_check drawn SHOT.xwd X Y W H   the design box holds a drawn picture, not a
+//                                       flat fill: several colours, and a spread of
+//                                       brightness
 //
 // REF is an earlier screenshot (.xwd) or a picture (.png), such as one that
 // layout-preview draws of a layout at the design size; each picture is mapped to
@@ -235,9 +238,37 @@ int checkBox(bool wantMatch, const Shot& s, const Shot& ref, float bx, float by,
                                                                                                                   : 1;
 }
 
+// A picture in the box, not one flat colour (a background, an empty area): at
+// least 8 colours (5 bits a channel) and a brightness spread above 6.
+int checkDrawn(const Shot& s, float bx, float by, float bw, float bh)
+{
+    const DesignArea a(s);
+    std::set<uint32_t> colours;
+    double sum = 0, sum2 = 0;
+    long count = 0;
+    for (int y = std::max(0, a.y(by + bh)); y < std::min(s.h, a.y(by)); ++y) {
+        for (int x = std::max(0, a.x(bx)); x < std::min(s.w, a.x(bx + bw)); ++x, ++count) {
+            const uint8_t* p = s.at(x, y);
+            colours.insert((uint32_t(p[0] >> 3) << 10) | (uint32_t(p[1] >> 3) << 5) | (p[2] >> 3));
+            const double lum = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            sum += lum;
+            sum2 += lum * lum;
+        }
+    }
+    const double m = count ? sum / count : 0, var = count ? sum2 / count - m * m : 0;
+    const double dev = std::sqrt(std::max(0.0, var));
+    const bool ok = count > 0 && colours.size() >= 8 && dev > 6.0;
+    return report("a picture is drawn in the box", ok,
+                  std::to_string(colours.size()) + " colours, brightness spread " + number("%.1f", dev) +
+                      number(" in the box at %.0f", bx) + number(", %.0f", by) + number(", %.0f", bw) +
+                      number(" x %.0f", bh))
+               ? 0
+               : 1;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ended SHOT.xwd | ppm SHOT.xwd OUT.ppm | match|differs SHOT.xwd REF X Y W H [TOLERANCE]\n");
+    std::fprintf(stderr, "usage: shot_check login SHOT.xwd X Y W H | keyboard SHOT.xwd LOGIN.xwd X Y W H | movie SHOT.xwd LOGIN.xwd | ended SHOT.xwd | ppm SHOT.xwd OUT.ppm | match|differs SHOT.xwd REF X Y W H [TOLERANCE] | drawn SHOT.xwd X Y W H\n");
     return 2;
 }
 
@@ -274,6 +305,10 @@ int main(int argc, char** argv)
         return checkMovie(shot, login);
     }
     if (mode == "ended" && argc == 3) return checkEnded(shot);
+    if (mode == "drawn" && argc == 7) {
+        return checkDrawn(shot, std::strtof(argv[3], nullptr), std::strtof(argv[4], nullptr),
+                          std::strtof(argv[5], nullptr), std::strtof(argv[6], nullptr));
+    }
     if (mode == "ppm" && argc == 4) return writePpm(shot, argv[3]);
     if ((mode == "match" || mode == "differs") && (argc == 8 || argc == 9)) {
         Shot ref;
