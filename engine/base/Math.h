@@ -118,9 +118,9 @@ class Mat4 {
 public:
     float m[16];
 
-    Mat4() { setIdentity(); }
+    Mat4() : m{1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f} {}
 
-    void setIdentity();
+    void setIdentity() { *this = Mat4(); }
     static Mat4 translation(float tx, float ty);
 
     Mat4 operator*(const Mat4& o) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/Prefetch.h"
 #include "scene/Action.h"
 #include "scene/ActionManager.h"
 #include "scene/Director.h"
@@ -16,7 +17,16 @@ namespace cocos2d {
 
 namespace {
 unsigned long long g_arrivalCounter = 0;
+
+// Siblings lie apart in memory: while one is drawn, the one after the next is
+// asked for (the part of it a node's own fields take).
+void prefetchSibling(const Vector<Node*>& children, std::size_t index)
+{
+    if (index >= children.size()) return;
+    const char* node = reinterpret_cast<const char*>(children.at(index));
+    for (std::size_t offset = 0; offset < sizeof(Node); offset += 64) prefetch(node + offset);
 }
+} // namespace
 
 Node::Node()
 {
@@ -342,7 +352,7 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const
 
 // ---- look --------------------------------------------------------------------
 
-uint8_t Node::getDisplayedOpacity() const
+uint8_t Node::cascadedOpacity() const
 {
     unsigned value = _realOpacity;
     for (const Node* p = _parent; p && p->_cascadeOpacity; p = p->_parent) {
@@ -351,7 +361,7 @@ uint8_t Node::getDisplayedOpacity() const
     return static_cast<uint8_t>(value);
 }
 
-Color3B Node::getDisplayedColor() const
+Color3B Node::cascadedColor() const
 {
     unsigned r = _realColor.r, g = _realColor.g, b = _realColor.b;
     for (const Node* p = _parent; p && p->_cascadeColor; p = p->_parent) {
@@ -445,10 +455,14 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
     std::size_t i = 0;
     for (; i < _children.size() && _children.at(i)->_localZOrder < 0; ++i) {
+        prefetchSibling(_children, i + 2);
         _children.at(i)->visit(renderer, transform, parentFlags);
     }
     draw(renderer, transform, parentFlags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, transform, parentFlags);
+    for (; i < _children.size(); ++i) {
+        prefetchSibling(_children, i + 2);
+        _children.at(i)->visit(renderer, transform, parentFlags);
+    }
     if (clip) renderer->popClip();
 }
 
