@@ -237,6 +237,92 @@ TEST_F(TimingTest, ActionsOfTheNodesThatStayKeepTheirOrder)
     EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 3u);
 }
 
+// Many nodes with running actions leave, in the orders a screen's teardown takes:
+// each leaving node's actions are stopped and let go at once, and the nodes that
+// stay run theirs on, in the order they were started, also when actions are
+// started after the removals.
+TEST_F(TimingTest, NodesLeavingInAnyOrderTakeTheirActionsAndLeaveTheOthersRunning)
+{
+    constexpr int kNodes = 40;
+    struct Case {
+        const char* name;
+        std::function<bool(int)> leaves;  // by the node's index
+        bool lastToFirst;
+        bool wholeScene;  // the scene is replaced instead
+    };
+    const Case cases[] = {
+        {"every node, first to last", [](int) { return true; }, false, false},
+        {"every node, last to first", [](int) { return true; }, true, false},
+        {"every other node", [](int i) { return i % 2 == 1; }, false, false},
+        {"all but the last three, last to first", [](int i) { return i < kNodes - 3; }, true, false},
+        {"one node in eight", [](int i) { return i % 8 == 3; }, false, false},
+        {"the whole scene replaced", [](int) { return true; }, false, true},
+    };
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* own = Scene::create();
+        RefGuard keepScene(own);
+        stage.run(own);
+        std::vector<int> order;
+        std::vector<Node*> nodes;
+        std::vector<Action*> actions;  // retained here
+        for (int i = 0; i < kNodes; ++i) {
+            Node* n = Node::create();
+            own->addChild(n);
+            Action* a = Ticking::create([&order, i] { order.push_back(i); });
+            a->retain();
+            actions.push_back(a);
+            n->runAction(a);
+            nodes.push_back(n);
+        }
+        stage.step();
+        std::vector<int> staying;
+        for (int i = 0; i < kNodes; ++i) {
+            if (!c.leaves(i)) staying.push_back(i);
+        }
+        if (c.wholeScene) {
+            stage.run(Scene::create());
+        } else {
+            for (int k = 0; k < kNodes; ++k) {
+                const int i = c.lastToFirst ? kNodes - 1 - k : k;
+                if (c.leaves(i)) nodes[static_cast<std::size_t>(i)]->removeFromParent();
+            }
+        }
+        for (int i = 0; i < kNodes; ++i) {
+            const Action* a = actions[static_cast<std::size_t>(i)];
+            const bool left = c.leaves(i);
+            // Stopped (no target) and let go by the manager: only this test holds it.
+            EXPECT_EQ(a->getTarget() == nullptr, left) << "node " << i;
+            EXPECT_EQ(a->getReferenceCount(), left ? 1u : 2u) << "node " << i;
+        }
+        EXPECT_EQ(manager->getNumberOfRunningActions(), staying.size());
+        order.clear();
+        stage.step();
+        EXPECT_EQ(order, staying);
+        // Started after the removals: a new node's action runs after the others, a
+        // staying node's second action right after its first.
+        Node* late = Node::create();
+        stage.runningScene()->addChild(late);
+        late->runAction(Ticking::create([&order] { order.push_back(-2); }));
+        std::vector<int> expected = staying;
+        if (!staying.empty()) {
+            nodes[static_cast<std::size_t>(staying.front())]->runAction(
+                Ticking::create([&order] { order.push_back(-1); }));
+            expected.insert(expected.begin() + 1, -1);
+        }
+        expected.push_back(-2);
+        order.clear();
+        stage.step();
+        EXPECT_EQ(order, expected);
+        own->removeAllChildren();
+        stage.runningScene()->removeAllChildren();
+        stage.step();
+        EXPECT_EQ(manager->getNumberOfRunningActions(), 0u);
+        for (Action* a : actions) a->release();
+    }
+}
+
 TEST_F(TimingTest, ReschedulingLeavesOneTimer)
 {
     float clock = 0.f;
