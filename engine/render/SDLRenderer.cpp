@@ -904,14 +904,20 @@ void SDLRenderer::findPlainCopy(Command& c, const SDL_Vertex* v) const
         return;
     }
     c.copyTo = uprightTarget(tl.x, tl.y, br.x, br.y);
+    c.copyColor = v[0].color;
     c.plainCopy = wholeStorage(utl.x, utr.x, utl.y, ubl.y, c) ? kCopyWhole : kCopyTexels;
 }
 
 void SDLRenderer::drawPlainCopy(const Frame& frame, const Command& c)
 {
+    // A whole-texture copy needs nothing from the vertices.
+    if (c.plainCopy == kCopyWhole) {
+        copyTexels(c, c.copyColor, c.copyTo, true, 0.f, 1.f, 0.f, 1.f);
+        return;
+    }
     const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
-    copyTexels(c, v[0].color, c.copyTo, c.plainCopy == kCopyWhole, v[2].tex_coord.x, v[3].tex_coord.x,
-               v[2].tex_coord.y, v[0].tex_coord.y);
+    copyTexels(c, c.copyColor, c.copyTo, false, v[2].tex_coord.x, v[3].tex_coord.x, v[2].tex_coord.y,
+               v[0].tex_coord.y);
 }
 
 // ---- renderer textures ----------------------------------------------------------

@@ -126,9 +126,11 @@ private:
         SDL_Texture* storage = nullptr;
         int storageWidth = 0, storageHeight = 0;
         // For the software renderer, what recordQuad found out while the vertices were
-        // at hand: the quad is one plain copy of the texture (PlainCopy), onto `copyTo`.
+        // at hand: the quad is one plain copy of the texture (PlainCopy), onto `copyTo`,
+        // in the colour of its corners.
         uint8_t plainCopy = 0;
         SDL_Rect copyTo{0, 0, 0, 0};
+        SDL_Color copyColor{255, 255, 255, 255};
     };
     enum PlainCopy : uint8_t { kNoCopy = 0, kCopyWhole = 1, kCopyTexels = 2 };
     // A list that keeps its storage from frame to frame: clearing it keeps the

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Prefetch.h"
-
 #include "scene/Action.h"
 #include "scene/Node.h"
 
@@ -217,20 +215,6 @@ void ActionManager::update(float dt)
     const unsigned long long tick = ++_updates;
     _updating = true;
     for (std::size_t i = 0; i < _elements.size(); ++i) {
-        // Each element, its entries, its first action and its node lie apart in
-        // memory: they are asked for a few elements ahead, each once what points
-        // to it has had time to arrive.
-        const std::size_t n = _elements.size();
-        if (i + 8 < n) prefetch(_elements[i + 8].get());
-        if (i + 4 < n) {
-            const Element* ahead = _elements[i + 4].get();
-            prefetch(ahead->actions.data());
-            prefetch(ahead->target);
-        }
-        if (i + 2 < n) {
-            const Element* ahead = _elements[i + 2].get();
-            if (!ahead->actions.empty()) prefetch(ahead->actions.front().action);
-        }
         // Nothing leaves _elements while updating (removals only mark, and purge()
         // runs afterwards), so the element outlives this iteration even when the
         // vector grows.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "base/Prefetch.h"
 #include "scene/Action.h"
 #include "scene/ActionManager.h"
 #include "scene/Director.h"
@@ -17,16 +16,7 @@ namespace cocos2d {
 
 namespace {
 unsigned long long g_arrivalCounter = 0;
-
-// Siblings lie apart in memory: while one is drawn, the one after the next is
-// asked for (the part of it a node's own fields take).
-void prefetchSibling(const Vector<Node*>& children, std::size_t index)
-{
-    if (index >= children.size()) return;
-    const char* node = reinterpret_cast<const char*>(children.at(index));
-    for (std::size_t offset = 0; offset < sizeof(Node); offset += 64) prefetch(node + offset);
 }
-} // namespace
 
 Node::Node()
 {
@@ -446,7 +436,7 @@ void Node::visit()
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!_visible || !renderer) return;
-    const Mat4 transform = parentTransform * getNodeToParentTransform();
+    const Mat4 transform = parentTransform.timesPlane(getNodeToParentTransform());
     const bool clip = clipsChildren();
     if (clip) {
         // A clipping rectangle of no area hides the whole subtree.
@@ -455,14 +445,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
     std::size_t i = 0;
     for (; i < _children.size() && _children.at(i)->_localZOrder < 0; ++i) {
-        prefetchSibling(_children, i + 2);
         _children.at(i)->visit(renderer, transform, parentFlags);
     }
     draw(renderer, transform, parentFlags);
-    for (; i < _children.size(); ++i) {
-        prefetchSibling(_children, i + 2);
-        _children.at(i)->visit(renderer, transform, parentFlags);
-    }
+    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, transform, parentFlags);
     if (clip) renderer->popClip();
 }
 
