@@ -21,12 +21,6 @@ const Size Size::ZERO(0.f, 0.f);
 const Rect Rect::ZERO(0.f, 0.f, 0.f, 0.f);
 const Mat4 Mat4::IDENTITY;
 
-void Mat4::setIdentity()
-{
-    std::memset(m, 0, sizeof(m));
-    m[0] = m[5] = m[10] = m[15] = 1.f;
-}
-
 Mat4 Mat4::translation(float tx, float ty)
 {
     Mat4 t;

@@ -118,13 +118,29 @@ class Mat4 {
 public:
     float m[16];
 
-    Mat4() { setIdentity(); }
+    Mat4() : m{1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f} {}
 
-    void setIdentity();
+    void setIdentity() { *this = Mat4(); }
     static Mat4 translation(float tx, float ty);
 
     Mat4 operator*(const Mat4& o) const;
     Mat4& operator*=(const Mat4& o) { *this = *this * o; return *this; }
+    // this * o for an o that is a plane transform like a node's: only m[0], m[1],
+    // m[4], m[5], m[12] and m[13] differ from the identity. The terms that o's
+    // zeros and ones make trivial are left out; what remains is summed in the
+    // same order, so the product is that of operator* (up to the sign of a zero).
+    Mat4 timesPlane(const Mat4& o) const
+    {
+        Mat4 r;
+        for (int row = 0; row < 4; ++row) {
+            const float a = m[row], b = m[4 + row];
+            r.m[row] = a * o.m[0] + b * o.m[1];
+            r.m[4 + row] = a * o.m[4] + b * o.m[5];
+            r.m[8 + row] = m[8 + row];
+            r.m[12 + row] = a * o.m[12] + b * o.m[13] + m[12 + row];
+        }
+        return r;
+    }
 
     // Applies the affine part to a point.
     Vec2 transformPoint(const Vec2& p) const

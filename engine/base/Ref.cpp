@@ -1,26 +1,12 @@
 #include "base/Ref.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace cocos2d {
 
 Ref::Ref() = default;
 
 Ref::~Ref() = default;
-
-void Ref::retain()
-{
-    ++_referenceCount;
-}
-
-void Ref::release()
-{
-    assert(_referenceCount > 0 && "release of a dead object");
-    if (--_referenceCount == 0) {
-        delete this;
-    }
-}
 
 Ref* Ref::autorelease()
 {

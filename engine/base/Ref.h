@@ -1,6 +1,7 @@
 // Intrusive reference counting and the autorelease pool drained once per tick.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -10,9 +11,14 @@ class Ref {
 public:
     virtual ~Ref();
 
-    void retain();
+    // Inline: the engine retains and releases around every callback and action step.
+    void retain() { ++_referenceCount; }
     // Drops one reference; the object is destroyed when the count reaches zero.
-    void release();
+    void release()
+    {
+        assert(_referenceCount > 0 && "release of a dead object");
+        if (--_referenceCount == 0) delete this;
+    }
     // Schedules one release for the next drain of the current pool.
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }

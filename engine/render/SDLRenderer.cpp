@@ -40,6 +40,8 @@ constexpr float kUvEqual = 1e-5f;
 // sampled outside its pixels. Textured triangles are cut until they stay well below.
 constexpr double kTriangleBudget = 67108864.0;  // 2^26
 constexpr int kMaxCuts = 14;
+// The indices of drawQuad's two triangles as recorded.
+constexpr int kQuadOrder[6] = {0, 1, 2, 2, 1, 3};
 
 SDL_BlendMode toSDL(const BlendFunc& blend)
 {
@@ -63,7 +65,11 @@ bool sameRect(const SDL_Rect& a, const SDL_Rect& b)
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b)
 {
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    // As one word: the four bytes compared at once.
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
 }
 
 bool near(float a, float b, float tolerance)
@@ -90,6 +96,22 @@ void texelSpan(float a, float b, int size, int& from, int& count)
         to = from + 1;
     }
     count = to - from;
+}
+
+// Whether the texture span [u0, u1] x [t0, t1] is the whole of a command's storage
+// (of the texture's own size).
+template <class Command>
+bool wholeStorage(float u0, float u1, float t0, float t1, const Command& c)
+{
+    return u0 == 0.f && u1 == 1.f && t0 == 0.f && t1 == 1.f && c.textureWidth == c.storageWidth &&
+           c.textureHeight == c.storageHeight;
+}
+
+// The output pixels whose centres lie inside the box (x0, y0)-(x1, y1).
+SDL_Rect uprightTarget(float x0, float y0, float x1, float y1)
+{
+    const int dx = roundToInt(x0), dy = roundToInt(y0);
+    return SDL_Rect{dx, dy, roundToInt(x1) - dx, roundToInt(y1) - dy};
 }
 
 SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b)
@@ -368,6 +390,51 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const V3F_C4B_T2F* vertices,
     releaseTextures(_immediate, true);
 }
 
+void SDLRenderer::drawQuad(Texture2D* texture, const V3F_C4B_T2F* vertices, const Mat4& transform,
+                           const BlendFunc& blend)
+{
+    if (_recording && vertices) {
+        recordQuad(_frame, texture, vertices, transform, blend);
+    } else {
+        Renderer::drawQuad(texture, vertices, transform, blend);
+    }
+}
+
+void SDLRenderer::toVertices(const V3F_C4B_T2F* in, SDL_Vertex* out, std::size_t n, const Mat4& transform) const
+{
+    // toPixels(transform.transformPoint(p)) term by term, with the factors held
+    // in locals: the stores into the recording could alias them otherwise.
+    const float m0 = transform.m[0], m1 = transform.m[1], m4 = transform.m[4], m5 = transform.m[5];
+    const float m12 = transform.m[12], m13 = transform.m[13];
+    const float ox = _viewport.origin.x, oy = _viewport.origin.y, scale = _scale, height = _frameSize.height;
+    for (std::size_t i = 0; i < n; ++i) {
+        const V3F_C4B_T2F& v = in[i];
+        const float x = v.vertices.x, y = v.vertices.y;
+        const float wx = m0 * x + m4 * y + m12;
+        const float wy = m1 * x + m5 * y + m13;
+        SDL_Vertex& o = out[i];
+        o.position.x = ox + wx * scale;
+        o.position.y = height - (oy + wy * scale);
+        static_assert(sizeof(SDL_Color) == 4 && sizeof(Color4B) == 4, "colours are copied as they are");
+        std::memcpy(&o.color, &v.colors, 4);
+        o.tex_coord.x = v.texCoords.u;
+        o.tex_coord.y = v.texCoords.v;
+    }
+}
+
+bool SDLRenderer::touchesClip(const SDL_Vertex* v, std::size_t n) const
+{
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (std::size_t i = 1; i < n; ++i) {
+        x0 = std::min(x0, v[i].position.x);
+        x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y);
+        y1 = std::max(y1, v[i].position.y);
+    }
+    return x1 >= static_cast<float>(_clipRect.x) && x0 <= static_cast<float>(_clipRect.x + _clipRect.w) &&
+           y1 >= static_cast<float>(_clipRect.y) && y0 <= static_cast<float>(_clipRect.y + _clipRect.h);
+}
+
 void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                          const unsigned short* indices, int indexCount, const Mat4& transform,
                          const BlendFunc& blend)
@@ -388,28 +455,44 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
     // and is left out (this is the renderer's visibility test).
     const std::size_t firstVertex = frame.vertices.size();
     SDL_Vertex* out = frame.vertices.append(static_cast<std::size_t>(vertexCount));
-    float x0 = 0.f, y0 = 0.f, x1 = -1.f, y1 = -1.f;
-    for (int i = 0; i < vertexCount; ++i) {
-        const V3F_C4B_T2F& v = vertices[i];
-        const Vec2 p = toPixels(transform.transformPoint(Vec2(v.vertices.x, v.vertices.y)));
-        out[i].position = SDL_FPoint{p.x, p.y};
-        out[i].color = SDL_Color{v.colors.r, v.colors.g, v.colors.b, v.colors.a};
-        out[i].tex_coord = SDL_FPoint{v.texCoords.u, v.texCoords.v};
-        if (i == 0) {
-            x0 = x1 = p.x;
-            y0 = y1 = p.y;
-        } else {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-    }
-    if (!(x1 >= static_cast<float>(_clipRect.x) && x0 <= static_cast<float>(_clipRect.x + _clipRect.w) &&
-          y1 >= static_cast<float>(_clipRect.y) && y0 <= static_cast<float>(_clipRect.y + _clipRect.h))) {
+    toVertices(vertices, out, static_cast<std::size_t>(vertexCount), transform);
+    if (!touchesClip(out, static_cast<std::size_t>(vertexCount))) {
         frame.vertices.shrink(firstVertex);
         return;
     }
+    addCommand(frame, texture, backing, blend, firstVertex, vertexCount, indexCount);
+    int* index = frame.indices.append(static_cast<std::size_t>(indexCount));
+    for (int i = 0; i < indexCount; ++i) index[i] = indices[i];
+}
+
+// The same recording as record() gives the quad's vertices and indices, without
+// the checks and loops for any count of them.
+void SDLRenderer::recordQuad(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* vertices, const Mat4& transform,
+                             const BlendFunc& blend)
+{
+    if (_clipRect.w <= 0 || _clipRect.h <= 0) return;
+    Texture2D::Backing* backing = nullptr;
+    if (texture) {
+        backing = backingFor(texture);
+        if (!backing) return;
+    }
+    const std::size_t firstVertex = frame.vertices.size();
+    SDL_Vertex* out = frame.vertices.append(4);
+    toVertices(vertices, out, 4, transform);
+    if (!touchesClip(out, 4)) {
+        frame.vertices.shrink(firstVertex);
+        return;
+    }
+    Command& c = addCommand(frame, texture, backing, blend, firstVertex, 4, 6);
+    if (_software) findPlainCopy(c, out);
+    int* index = frame.indices.append(6);
+    for (int i = 0; i < 6; ++i) index[i] = kQuadIndices[i];
+}
+
+SDLRenderer::Command& SDLRenderer::addCommand(Frame& frame, Texture2D* texture, const Texture2D::Backing* backing,
+                                              const BlendFunc& blend, std::size_t firstVertex, int vertexCount,
+                                              int indexCount)
+{
     // Kept alive until the frame is over; one reference for a run of commands of
     // the same texture.
     if (texture && (frame.commands.empty() || frame.commands.back().textureId != texture->getId())) {
@@ -417,7 +500,6 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
         frame.retained.push_back(texture);
     }
     Command& c = *frame.commands.append(1);
-    c = Command();
     if (texture) {
         c.textureId = texture->getId();
         c.textureVersion = texture->getVersion();
@@ -426,6 +508,12 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
         c.storage = static_cast<SDL_Texture*>(backing->handle);
         c.storageWidth = backing->width;
         c.storageHeight = backing->height;
+    } else {
+        c.textureId = 0;
+        c.textureVersion = 0;
+        c.textureWidth = c.textureHeight = 0;
+        c.storage = nullptr;
+        c.storageWidth = c.storageHeight = 0;
     }
     c.blend = toSDL(blend);
     c.clip = _clipRect;
@@ -433,12 +521,8 @@ void SDLRenderer::record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* ve
     c.vertexCount = static_cast<uint32_t>(vertexCount);
     c.firstIndex = static_cast<uint32_t>(frame.indices.size());
     c.indexCount = static_cast<uint32_t>(indexCount);
-    int* index = frame.indices.append(static_cast<std::size_t>(indexCount));
-    if (indexCount == 6) {
-        for (int i = 0; i < 6; ++i) index[i] = indices[i];
-    } else {
-        for (int i = 0; i < indexCount; ++i) index[i] = indices[i];
-    }
+    c.plainCopy = kNoCopy;
+    return c;
 }
 
 void SDLRenderer::setTextureState(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Color& color)
@@ -485,7 +569,11 @@ void SDLRenderer::play(const Frame& frame, bool wholeFrame)
             SDL_RenderSetClipRect(_renderer, whole ? nullptr : &clip);
         }
         if (_software) {
-            drawSoftware(frame, c);
+            if (c.plainCopy != kNoCopy) {
+                drawPlainCopy(frame, c);
+            } else {
+                drawSoftware(frame, c);
+            }
             ++i;
             continue;
         }
@@ -571,9 +659,8 @@ void SDLRenderer::drawSoftware(const Frame& frame, const Command& c)
         const SDL_FPoint& br = v[1].position;
         const SDL_FPoint& tl = v[2].position;
         const SDL_FPoint& tr = v[3].position;
-        if (c.vertexCount == 4 && idx[0] == 0 && idx[1] == 1 && idx[2] == 2 && idx[3] == 2 && idx[4] == 1 &&
-            idx[5] == 3 && bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y && tl.x < tr.x &&
-            tl.y < bl.y) {
+        if (c.vertexCount == 4 && std::memcmp(idx, kQuadOrder, sizeof(kQuadOrder)) == 0 && bl.x == tl.x &&
+            br.x == tr.x && bl.y == br.y && tl.y == tr.y && tl.x < tr.x && tl.y < bl.y) {
             // The texture upright too and one colour: a plain copy.
             const SDL_FPoint& ubl = v[0].tex_coord;
             const SDL_FPoint& ubr = v[1].tex_coord;
@@ -776,15 +863,61 @@ bool SDLRenderer::drawRectangle(const Command& c, const SDL_Vertex* v, const Qua
 void SDLRenderer::copyUpright(const Command& c, const SDL_Color& color, float x0, float y0, float x1, float y1,
                               float u0, float u1, float t0, float t1)
 {
-    const int dx = roundToInt(x0), dy = roundToInt(y0);
-    const SDL_FRect to{static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(roundToInt(x1) - dx),
-                       static_cast<float>(roundToInt(y1) - dy)};
-    if (to.w <= 0.f || to.h <= 0.f) return;
+    const SDL_Rect to = uprightTarget(x0, y0, x1, y1);
+    copyTexels(c, color, to, wholeStorage(u0, u1, t0, t1, c), u0, u1, t0, t1);
+}
+
+void SDLRenderer::copyTexels(const Command& c, const SDL_Color& color, const SDL_Rect& to, bool whole, float u0,
+                             float u1, float t0, float t1)
+{
+    if (to.w <= 0 || to.h <= 0) return;
+    setTextureState(c.storage, c.blend, color);
+    const SDL_FRect target{static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.w),
+                           static_cast<float>(to.h)};
+    if (whole) {
+        // No source rectangle: the same copy, without SDL's intersection of the two.
+        SDL_RenderCopyF(_renderer, c.storage, nullptr, &target);
+        return;
+    }
     SDL_Rect src;
     texelSpan(u0, u1, c.textureWidth, src.x, src.w);
     texelSpan(t0, t1, c.textureHeight, src.y, src.h);
-    setTextureState(c.storage, c.blend, color);
-    SDL_RenderCopyF(_renderer, c.storage, &src, &to);
+    SDL_RenderCopyF(_renderer, c.storage, &src, &target);
+}
+
+void SDLRenderer::findPlainCopy(Command& c, const SDL_Vertex* v) const
+{
+    // The conditions under which drawSoftware makes a copyUpright of the quad.
+    c.plainCopy = kNoCopy;
+    const SDL_FPoint& bl = v[0].position;
+    const SDL_FPoint& br = v[1].position;
+    const SDL_FPoint& tl = v[2].position;
+    const SDL_FPoint& tr = v[3].position;
+    const SDL_FPoint& ubl = v[0].tex_coord;
+    const SDL_FPoint& ubr = v[1].tex_coord;
+    const SDL_FPoint& utl = v[2].tex_coord;
+    const SDL_FPoint& utr = v[3].tex_coord;
+    if (!c.storage || !(bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y && tl.x < tr.x && tl.y < bl.y) ||
+        !(ubl.x == utl.x && ubr.x == utr.x && ubl.y == ubr.y && utl.y == utr.y && utl.x < utr.x && utl.y < ubl.y) ||
+        !sameColor(v[0].color, v[1].color) || !sameColor(v[0].color, v[2].color) ||
+        !sameColor(v[0].color, v[3].color)) {
+        return;
+    }
+    c.copyTo = uprightTarget(tl.x, tl.y, br.x, br.y);
+    c.copyColor = v[0].color;
+    c.plainCopy = wholeStorage(utl.x, utr.x, utl.y, ubl.y, c) ? kCopyWhole : kCopyTexels;
+}
+
+void SDLRenderer::drawPlainCopy(const Frame& frame, const Command& c)
+{
+    // A whole-texture copy needs nothing from the vertices.
+    if (c.plainCopy == kCopyWhole) {
+        copyTexels(c, c.copyColor, c.copyTo, true, 0.f, 1.f, 0.f, 1.f);
+        return;
+    }
+    const SDL_Vertex* v = frame.vertices.data() + c.firstVertex;
+    copyTexels(c, c.copyColor, c.copyTo, false, v[2].tex_coord.x, v[3].tex_coord.x, v[2].tex_coord.y,
+               v[0].tex_coord.y);
 }
 
 // ---- renderer textures ----------------------------------------------------------

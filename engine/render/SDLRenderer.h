@@ -65,6 +65,8 @@ public:
     void drawTriangles(Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                        const unsigned short* indices, int indexCount, const Mat4& transform,
                        const BlendFunc& blend) override;
+    void drawQuad(Texture2D* texture, const V3F_C4B_T2F* vertices, const Mat4& transform,
+                  const BlendFunc& blend) override;
     // Always true: what lies outside the output (or the clip) is left out of the
     // recording instead, tested on the transformed vertices.
     bool checkVisibility(const Mat4& transform, const Size& size) const override;
@@ -123,7 +125,14 @@ private:
         int textureWidth = 0, textureHeight = 0;
         SDL_Texture* storage = nullptr;
         int storageWidth = 0, storageHeight = 0;
+        // For the software renderer, what recordQuad found out while the vertices were
+        // at hand: the quad is one plain copy of the texture (PlainCopy), onto `copyTo`,
+        // in the colour of its corners.
+        uint8_t plainCopy = 0;
+        SDL_Rect copyTo{0, 0, 0, 0};
+        SDL_Color copyColor{255, 255, 255, 255};
     };
+    enum PlainCopy : uint8_t { kNoCopy = 0, kCopyWhole = 1, kCopyTexels = 2 };
     // A list that keeps its storage from frame to frame: clearing it keeps the
     // elements' memory, and appending writes into it without initialising first.
     template <class T>
@@ -171,6 +180,18 @@ private:
 
     void record(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                 const unsigned short* indices, int indexCount, const Mat4& transform, const BlendFunc& blend);
+    void recordQuad(Frame& frame, Texture2D* texture, const V3F_C4B_T2F* vertices, const Mat4& transform,
+                    const BlendFunc& blend);
+    // Vertices in output pixels.
+    void toVertices(const V3F_C4B_T2F* in, SDL_Vertex* out, std::size_t n, const Mat4& transform) const;
+    // Whether the box around the vertices touches the clip rectangle.
+    bool touchesClip(const SDL_Vertex* v, std::size_t n) const;
+    // The command for vertices and indices about to be appended.
+    Command& addCommand(Frame& frame, Texture2D* texture, const Texture2D::Backing* backing, const BlendFunc& blend,
+                        std::size_t firstVertex, int vertexCount, int indexCount);
+    // Whether a quad in drawQuad's order is drawn as a plain copy, and where.
+    void findPlainCopy(Command& command, const SDL_Vertex* v) const;
+    void drawPlainCopy(const Frame& frame, const Command& command);
     void play(const Frame& frame, bool wholeFrame);
     bool coversOutput(const Frame& frame, const Command& command) const;
     // Blend mode and colour of a renderer texture, set only when they change.
@@ -184,6 +205,9 @@ private:
     bool drawRectangle(const Command& command, const SDL_Vertex* v, const QuadShape& quad);
     void copyUpright(const Command& command, const SDL_Color& color, float x0, float y0, float x1, float y1, float u0,
                      float u1, float t0, float t1);
+    // The copy of copyUpright onto its target rectangle; `whole` when it takes the whole storage.
+    void copyTexels(const Command& command, const SDL_Color& color, const SDL_Rect& to, bool whole, float u0,
+                    float u1, float t0, float t1);
 
     // The renderer texture holding the texture's current pixels (uploaded when they
     // changed); null when it cannot be made or the texture is beyond the limit.

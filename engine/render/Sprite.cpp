@@ -268,6 +268,11 @@ std::string Sprite::getResourceName() const
 
 void Sprite::fillQuad(V3F_C4B_T2F* q) const
 {
+    fillQuad(q, getDisplayedOpacity());
+}
+
+void Sprite::fillQuad(V3F_C4B_T2F* q, uint8_t opacity) const
+{
     const float w = _contentSize.width, h = _contentSize.height;
     float u0 = 0.f, v0 = 0.f, u1 = 1.f, v1 = 1.f;
     if (_texture && _texture->getPixelsWide() > 0 && _texture->getPixelsHigh() > 0) {
@@ -281,7 +286,7 @@ void Sprite::fillQuad(V3F_C4B_T2F* q) const
     if (_flippedX) std::swap(u0, u1);
     if (_flippedY) std::swap(v0, v1);
     const Color3B c = getDisplayedColor();
-    const Color4B color(c.r, c.g, c.b, getDisplayedOpacity());
+    const Color4B color(c.r, c.g, c.b, opacity);
     q[0] = V3F_C4B_T2F{Vec3(0.f, 0.f, 0.f), color, Tex2F(u0, v1)};
     q[1] = V3F_C4B_T2F{Vec3(w, 0.f, 0.f), color, Tex2F(u1, v1)};
     q[2] = V3F_C4B_T2F{Vec3(0.f, h, 0.f), color, Tex2F(u0, v0)};
@@ -291,10 +296,11 @@ void Sprite::fillQuad(V3F_C4B_T2F* q) const
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t)
 {
     if (!renderer || !_texture || _contentSize.width <= 0.f || _contentSize.height <= 0.f) return;
-    if (getDisplayedOpacity() == 0) return;
+    const uint8_t opacity = getDisplayedOpacity();
+    if (opacity == 0) return;
     if (!renderer->checkVisibility(transform, _contentSize)) return;
     V3F_C4B_T2F quad[4];
-    fillQuad(quad);
+    fillQuad(quad, opacity);
     renderer->drawQuad(_texture, quad, transform, _blend);
 }
 

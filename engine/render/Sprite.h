@@ -95,6 +95,8 @@ public:
 protected:
     // Fills the four corners (bl, br, tl, tr) of the content rectangle.
     void fillQuad(V3F_C4B_T2F* quad) const;
+    // The same with the displayed opacity already known.
+    void fillQuad(V3F_C4B_T2F* quad, uint8_t opacity) const;
 
     Texture2D* _texture = nullptr;
     Rect _rect;

@@ -342,7 +342,7 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const
 
 // ---- look --------------------------------------------------------------------
 
-uint8_t Node::getDisplayedOpacity() const
+uint8_t Node::cascadedOpacity() const
 {
     unsigned value = _realOpacity;
     for (const Node* p = _parent; p && p->_cascadeOpacity; p = p->_parent) {
@@ -351,7 +351,7 @@ uint8_t Node::getDisplayedOpacity() const
     return static_cast<uint8_t>(value);
 }
 
-Color3B Node::getDisplayedColor() const
+Color3B Node::cascadedColor() const
 {
     unsigned r = _realColor.r, g = _realColor.g, b = _realColor.b;
     for (const Node* p = _parent; p && p->_cascadeColor; p = p->_parent) {
@@ -436,7 +436,7 @@ void Node::visit()
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!_visible || !renderer) return;
-    const Mat4 transform = parentTransform * getNodeToParentTransform();
+    const Mat4 transform = parentTransform.timesPlane(getNodeToParentTransform());
     const bool clip = clipsChildren();
     if (clip) {
         // A clipping rectangle of no area hides the whole subtree.

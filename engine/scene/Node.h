@@ -113,11 +113,18 @@ public:
     bool isVisible() const { return _visible; }
     virtual void setOpacity(uint8_t opacity) { _realOpacity = opacity; }
     uint8_t getOpacity() const { return _realOpacity; }
-    // Opacity and colour as drawn: multiplied by the parent's when it cascades.
-    uint8_t getDisplayedOpacity() const;
+    // Opacity and colour as drawn: multiplied by the parent's when it cascades
+    // (inline for the common case of a parent that does not).
+    uint8_t getDisplayedOpacity() const
+    {
+        return _parent && _parent->_cascadeOpacity ? cascadedOpacity() : _realOpacity;
+    }
     virtual void setColor(const Color3B& color) { _realColor = color; }
     const Color3B& getColor() const { return _realColor; }
-    Color3B getDisplayedColor() const;
+    Color3B getDisplayedColor() const
+    {
+        return _parent && _parent->_cascadeColor ? cascadedColor() : _realColor;
+    }
     virtual void setCascadeOpacityEnabled(bool enabled) { _cascadeOpacity = enabled; }
     bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
     virtual void setCascadeColorEnabled(bool enabled) { _cascadeColor = enabled; }
@@ -184,6 +191,9 @@ protected:
 
     // Whether the subtree is drawn only inside this node's rectangle.
     virtual bool clipsChildren() const { return false; }
+
+    uint8_t cascadedOpacity() const;
+    Color3B cascadedColor() const;
 
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child);

@@ -21,10 +21,11 @@ void Renderer::drawTriangles(Texture2D*, const V3F_C4B_T2F*, int, const unsigned
 {
 }
 
+const unsigned short Renderer::kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+
 void Renderer::drawQuad(Texture2D* texture, const V3F_C4B_T2F* v, const Mat4& transform, const BlendFunc& blend)
 {
-    static const unsigned short indices[6] = {0, 1, 2, 2, 1, 3};
-    drawTriangles(texture, v, 4, indices, 6, transform, blend);
+    drawTriangles(texture, v, 4, kQuadIndices, 6, transform, blend);
 }
 
 void Renderer::addCommand(TrianglesCommand* command)

@@ -64,9 +64,12 @@ public:
     virtual void drawTriangles(Texture2D* texture, const V3F_C4B_T2F* vertices, int vertexCount,
                                const unsigned short* indices, int indexCount, const Mat4& transform,
                                const BlendFunc& blend);
-    // Four vertices (bl, br, tl, tr) as two triangles.
-    void drawQuad(Texture2D* texture, const V3F_C4B_T2F* fourVertices, const Mat4& transform,
-                  const BlendFunc& blend);
+    // Four vertices (bl, br, tl, tr) as the two triangles (0, 1, 2) and (2, 1, 3):
+    // drawTriangles with those indices, which is what renderers that take quads
+    // their own shorter way must keep to.
+    virtual void drawQuad(Texture2D* texture, const V3F_C4B_T2F* fourVertices, const Mat4& transform,
+                          const BlendFunc& blend);
+    static const unsigned short kQuadIndices[6];
     void addCommand(TrianglesCommand* command);
 
     // Clipping: drawing is limited to the intersection of every pushed world rectangle.

@@ -135,6 +135,194 @@ TEST_F(TimingTest, ActionsOfANodeNotYetRunningStartWhenItEnters)
     EXPECT_FLOAT_EQ(later->getPositionX(), 10.f);
 }
 
+// An action that never ends and calls its function at every step.
+class Ticking : public ActionInterval {
+public:
+    static Ticking* create(std::function<void()> onStep)
+    {
+        auto* a = new Ticking();
+        a->initWithDuration(1000.f);
+        a->_onStep = std::move(onStep);
+        a->autorelease();
+        return a;
+    }
+    void update(float) override { _onStep(); }
+
+private:
+    std::function<void()> _onStep;
+};
+
+// Three nodes A, B and C (started in that order) whose actions log their name at
+// every step. At the second tick one of them does something to the actions; the
+// log of that tick and of the next one shows who ran.
+TEST_F(TimingTest, ActionsChangedWhileTheManagerUpdatesTakeEffectInOrder)
+{
+    std::string log;
+    struct Case {
+        const char* name;
+        int actor;  // the node whose step does it
+        std::function<void(Node* const*)> act;
+        const char* during;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a later node's actions stopped", 0, [](Node* const* n) { n[2]->stopAllActions(); }, "AB", "AB"},
+        {"an earlier node's actions stopped", 2, [](Node* const* n) { n[0]->stopAllActions(); }, "ABC", "BC"},
+        {"its own node's actions stopped", 1, [](Node* const* n) { n[1]->stopAllActions(); }, "ABC", "AC"},
+        {"a later node removed and freed", 0, [](Node* const* n) { n[2]->removeFromParent(); }, "AB", "AB"},
+        {"an action started on a later node", 0, [&log](Node* const* n) { n[2]->runAction(Ticking::create([&log] { log += 'c'; })); },
+         "ABC", "ABCc"},
+        {"a later node's action stopped by tag and another started", 0,
+         [](Node* const* n) {
+             n[2]->stopActionByTag(7);
+             n[2]->runAction(Ticking::create([] {}));
+         },
+         "AB", "AB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        int tick = 0;
+        Node* nodes[3];
+        for (int i = 0; i < 3; ++i) {
+            nodes[i] = Node::create();
+            scene->addChild(nodes[i]);
+            const char letter = static_cast<char>('A' + i);
+            Action* a = Ticking::create([&, i, letter] {
+                log += letter;
+                if (tick == 2 && i == c.actor) c.act(nodes);
+            });
+            a->setTag(7);
+            nodes[i]->runAction(a);
+        }
+        std::string logs[3];
+        for (tick = 1; tick <= 3; ++tick) {
+            log.clear();
+            stage.step();
+            logs[tick - 1] = log;
+        }
+        EXPECT_EQ(logs[0], "ABC");
+        EXPECT_EQ(logs[1], c.during);
+        EXPECT_EQ(logs[2], c.after);
+        scene->removeAllChildren();
+        EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+    }
+}
+
+// Nodes that leave one by one outside the update (a screen going away) leave the
+// actions of the others running in the order they were started.
+TEST_F(TimingTest, ActionsOfTheNodesThatStayKeepTheirOrder)
+{
+    std::vector<int> order;
+    std::vector<Node*> nodes;
+    const auto addTicking = [&](int index) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->runAction(Ticking::create([&order, index] { order.push_back(index); }));
+        nodes.push_back(n);
+    };
+    for (int i = 0; i < 6; ++i) addTicking(i);
+    stage.step();
+    for (int gone : {1, 2, 4}) nodes[static_cast<std::size_t>(gone)]->removeFromParent();
+    addTicking(6);
+    order.clear();
+    stage.step();
+    EXPECT_EQ(order, (std::vector<int>{0, 3, 5, 6}));
+    nodes[0]->removeFromParent();
+    nodes[6]->stopAllActions();
+    nodes[6]->runAction(Ticking::create([&order] { order.push_back(60); }));
+    order.clear();
+    stage.step();
+    EXPECT_EQ(order, (std::vector<int>{3, 5, 60}));
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 3u);
+}
+
+// Many nodes with running actions leave, in the orders a screen's teardown takes:
+// each leaving node's actions are stopped and let go at once, and the nodes that
+// stay run theirs on, in the order they were started, also when actions are
+// started after the removals.
+TEST_F(TimingTest, NodesLeavingInAnyOrderTakeTheirActionsAndLeaveTheOthersRunning)
+{
+    constexpr int kNodes = 40;
+    struct Case {
+        const char* name;
+        std::function<bool(int)> leaves;  // by the node's index
+        bool lastToFirst;
+        bool wholeScene;  // the scene is replaced instead
+    };
+    const Case cases[] = {
+        {"every node, first to last", [](int) { return true; }, false, false},
+        {"every node, last to first", [](int) { return true; }, true, false},
+        {"every other node", [](int i) { return i % 2 == 1; }, false, false},
+        {"all but the last three, last to first", [](int i) { return i < kNodes - 3; }, true, false},
+        {"one node in eight", [](int i) { return i % 8 == 3; }, false, false},
+        {"the whole scene replaced", [](int) { return true; }, false, true},
+    };
+    ActionManager* manager = Director::getInstance()->getActionManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* own = Scene::create();
+        RefGuard keepScene(own);
+        stage.run(own);
+        std::vector<int> order;
+        std::vector<Node*> nodes;
+        std::vector<Action*> actions;  // retained here
+        for (int i = 0; i < kNodes; ++i) {
+            Node* n = Node::create();
+            own->addChild(n);
+            Action* a = Ticking::create([&order, i] { order.push_back(i); });
+            a->retain();
+            actions.push_back(a);
+            n->runAction(a);
+            nodes.push_back(n);
+        }
+        stage.step();
+        std::vector<int> staying;
+        for (int i = 0; i < kNodes; ++i) {
+            if (!c.leaves(i)) staying.push_back(i);
+        }
+        if (c.wholeScene) {
+            stage.run(Scene::create());
+        } else {
+            for (int k = 0; k < kNodes; ++k) {
+                const int i = c.lastToFirst ? kNodes - 1 - k : k;
+                if (c.leaves(i)) nodes[static_cast<std::size_t>(i)]->removeFromParent();
+            }
+        }
+        for (int i = 0; i < kNodes; ++i) {
+            const Action* a = actions[static_cast<std::size_t>(i)];
+            const bool left = c.leaves(i);
+            // Stopped (no target) and let go by the manager: only this test holds it.
+            EXPECT_EQ(a->getTarget() == nullptr, left) << "node " << i;
+            EXPECT_EQ(a->getReferenceCount(), left ? 1u : 2u) << "node " << i;
+        }
+        EXPECT_EQ(manager->getNumberOfRunningActions(), staying.size());
+        order.clear();
+        stage.step();
+        EXPECT_EQ(order, staying);
+        // Started after the removals: a new node's action runs after the others, a
+        // staying node's second action right after its first.
+        Node* late = Node::create();
+        stage.runningScene()->addChild(late);
+        late->runAction(Ticking::create([&order] { order.push_back(-2); }));
+        std::vector<int> expected = staying;
+        if (!staying.empty()) {
+            nodes[static_cast<std::size_t>(staying.front())]->runAction(
+                Ticking::create([&order] { order.push_back(-1); }));
+            expected.insert(expected.begin() + 1, -1);
+        }
+        expected.push_back(-2);
+        order.clear();
+        stage.step();
+        EXPECT_EQ(order, expected);
+        own->removeAllChildren();
+        stage.runningScene()->removeAllChildren();
+        stage.step();
+        EXPECT_EQ(manager->getNumberOfRunningActions(), 0u);
+        for (Action* a : actions) a->release();
+    }
+}
+
 TEST_F(TimingTest, ReschedulingLeavesOneTimer)
 {
     float clock = 0.f;
