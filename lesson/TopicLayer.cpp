@@ -12,6 +12,7 @@
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/SingleTopic.h"
 
 using namespace cocos2d;
@@ -50,6 +51,7 @@ struct PageRow {
 
 const PageRow kPageClasses[] = {
     {11, 11, &makePage<SingleTopic>},
+    {501, 511, &makePage<DragImage>},
 };
 
 PageFactory pageFactoryFor(int layoutModel)
@@ -64,9 +66,23 @@ PageFactory pageFactoryFor(int layoutModel)
 // each touch as it happens (or nothing), so Confirm does nothing on them.
 using ConfirmCheck = void (*)(TopicLayer& frame, BaseLayer* page);
 
+// A page of class T judges itself and gives its own feedback.
+template <class T>
+void pageChecksItself(TopicLayer& /*frame*/, BaseLayer* page)
+{
+    if (auto* own = dynamic_cast<T*>(page)) own->checkAnswer();
+}
+
 ConfirmCheck confirmCheckFor(int layoutModel)
 {
     switch (layoutModel) {
+    case 501:
+    case 503:
+    case 505:
+    case 509:
+    case 510:
+    case 511:
+        return &pageChecksItself<DragImage>;
     default:
         return nullptr;
     }

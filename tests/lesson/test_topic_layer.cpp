@@ -22,6 +22,7 @@
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -310,12 +311,16 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
 {
     SubManage::getInstance()->section = static_cast<int>(LessonSection::Exercise);
     SubManage::getInstance()->loadSubject();
-    for (int model : {0, -1, 12, 101, 103, 201, 301, 401, 501, 601, 701, 801, 901, 10011, 20011, 200110}) {
+    for (int model : {0, -1, 12, 101, 103, 201, 301, 401, 500, 512, 601, 701, 801, 901, 10011, 20011, 200110}) {
         SCOPED_TRACE(model);
         EXPECT_EQ(TopicLayer::createPage(model), nullptr);
     }
     BaseLayer* page = TopicLayer::createPage(11);
     EXPECT_NE(dynamic_cast<SingleTopic*>(page), nullptr);
+    for (int model : {501, 506, 511}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<DragImage*>(TopicLayer::createPage(model)), nullptr);
+    }
 }
 
 TEST_F(TopicLayerTest, ATopicWithoutPageClassShowsItsStemAndRightThereLeavesTheSection)
