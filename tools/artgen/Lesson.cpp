@@ -382,6 +382,29 @@ Shape powerIcon(Vec o)
     return unite(arc({o.x, o.y + 1.f}, 12.f, 35.f, 325.f, 4.f), segment({o.x, o.y - 14.f}, {o.x, o.y - 2.f}, 4.f));
 }
 
+// ---- drag pages -----------------------------------------------------------------------
+
+// 220 x 420: the drop area of the stacking page, a tray with a dashed outline
+// and a floor at its bottom edge, where the stack starts.
+Canvas stackArea()
+{
+    Canvas c(220, 420);
+    const Shape tray = roundRect({110.f, 206.f}, 104.f, 200.f, 18.f);
+    c.fill(tray, vertical(hex("eef6fd", 0.7f), hex("dcecf9", 0.85f), 6.f, 406.f));
+    for (int k = 0; k < 24; ++k) {
+        const float y = 24.f + k * 15.f;
+        c.fill(segment({8.f, y}, {8.f, y + 8.f}, 3.f), sky(), 0.8f);
+        c.fill(segment({212.f, y}, {212.f, y + 8.f}, 3.f), sky(), 0.8f);
+    }
+    for (int k = 0; k < 12; ++k) {
+        const float x = 26.f + k * 15.f;
+        c.fill(segment({x, 8.f}, {x + 8.f, 8.f}, 3.f), sky(), 0.8f);
+    }
+    const Shape floor = roundRect({110.f, 412.f}, 108.f, 7.f, 4.f);
+    c.fill(floor, vertical(hex("c79a6b"), hex("a47551"), 405.f, 419.f));
+    return c;
+}
+
 void drawLessonScreens(Output& out)
 {
     drawFuncButtons(out);
@@ -394,6 +417,7 @@ void drawLessonScreens(Output& out)
     drawFinishBackground(out);
     drawFinishCard(out);
     drawPopupButtons(out);
+    out.save(stackArea(), "ui/Lesson/StackArea.png");
 }
 
 } // namespace artgen
