@@ -8,7 +8,10 @@
 
 #include "cocos2d.h"
 #include "editor/LayoutBuilder.h"
+#include "lesson/FuncBtnLayer.h"
 #include "lesson/SubManage.h"
+#include "lesson/TopicLayer.h"
+#include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragSort.h"
 #include "DragPageHost.h"
 #include "support/Stage.h"
@@ -260,6 +263,54 @@ TEST_F(DragSortPage, ThePlayButtonPlaysTheCurrentStepsClipAndTheBarStaysEmpty)
     EXPECT_FLOAT_EQ(page->loadingBar->getPercent(), 0.f);
     // No click sound of its own.
     EXPECT_EQ(soundsPlayed("ClickNormal.mp3"), 0);
+}
+
+TEST_F(DragSortPage, InTheFrameConfirmJudgesResetStartsAgainAndDownShowsTheAnswer)
+{
+    writeLayout(901, sortLayout(Result::Shown));
+    ValueMap topic = sortTopic(ints({3, 1}), Result::Shown);
+    topic["FuncBtns"] = Value("0&1&2&3&5");
+    TopicLayer* layer = hostFrame(topic);
+    ASSERT_NE(layer, nullptr);
+    page = dynamic_cast<DragSort*>(layer->getPage());
+    ASSERT_NE(page, nullptr);
+
+    // Confirm of a wrong stack: "W" at the result image, and the frame shows no
+    // common feedback of its own.
+    stack(1);
+    stack(3);
+    press(FuncBtn::Confirm);
+    EXPECT_EQ(animationsIn(page->topicNode), std::vector<std::string>{"W"});
+    EXPECT_TRUE(animationsIn(stage.runningScene()).empty());
+    EXPECT_EQ(soundsPlayed("SubjectWrong.mp3"), 1);
+    finishAnimations();
+
+    // Reset: a new page with every card back in its row and an empty stack.
+    press(FuncBtn::Reset);
+    page = dynamic_cast<DragSort*>(layer->getPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->placedItems.empty());
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(card(k)->getPosition(), Vec2(100.f + 200.f * (k - 1), 450)) << k;
+    stack(3);
+    stack(1);
+    press(FuncBtn::Confirm);
+    EXPECT_EQ(animationsIn(page->topicNode), std::vector<std::string>{"R"});
+    EXPECT_EQ(soundsPlayed("SubjectRight.mp3"), 1);
+    finishAnimations();
+
+    // Down: the answer page, the cards hidden and the answer picture shown.
+    press(FuncBtn::Down);
+    auto* down = dynamic_cast<DownPage*>(layer->getPage());
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(down->getRootNode(), nullptr);
+    EXPECT_TRUE(SubManage::getChildrenByPrefix(down->getRootNode(), "OperImg").empty());
+    EXPECT_TRUE(cbtest::isShown(down->getRootNode()->getChildByName("ResultImg1")));
+    // Up: the page again, built anew.
+    press(FuncBtn::Up);
+    page = dynamic_cast<DragSort*>(layer->getPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->placedItems.empty());
+    EXPECT_EQ(page->operItems.size(), 4u);
 }
 
 } // namespace
