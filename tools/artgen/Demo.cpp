@@ -439,7 +439,7 @@ void drawMatchingPictures(Output& out)
     out.save(countCard(2, appleThing), showcase + "CountApples.png");
     out.save(countCard(3, starThing), showcase + "CountStars.png");
     out.save(countCard(1, ballThing), showcase + "CountBall.png");
-    for (int n = 1; n <= 3; ++n) out.save(digitCard(n), showcase + "Digit" + std::to_string(n) + ".png");
+    for (int n = 1; n <= 3; ++n) out.save(digitCard(n), showcase + "Numeral" + std::to_string(n) + ".png");
 
     const Canvas scene = gardenScene();
     out.save(gardenGuide(scene), showcase + "GardenGuide.png");
@@ -671,8 +671,8 @@ void drawPreviews(Output& out)
 
 void drawDemoLecture(Output& out)
 {
-    drawPagePictures(out);
     drawMatchingPictures(out);
+    drawPagePictures(out);
     drawPreviews(out);
 }
 
