@@ -151,7 +151,7 @@ TouchDispatchReport DragPageTest::dragHold(const Vec2& from, const Vec2& to, int
     return began;
 }
 
-std::vector<std::string> DragPageTest::animationsIn(Node* parent)
+std::vector<std::string> animationNames(Node* parent)
 {
     std::vector<std::string> names;
     if (!parent) return names;

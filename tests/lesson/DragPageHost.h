@@ -31,6 +31,8 @@ cocos2d::ValueVector strings(std::initializer_list<std::string> values);
 cocos2d::Value feedbackNames();
 // The middle of the node's box in world space.
 cocos2d::Vec2 centreOf(const cocos2d::Node* node);
+// The names of the frame animations playing in the parent, in child order.
+std::vector<std::string> animationNames(cocos2d::Node* parent);
 
 class DragPageTest : public lessontest::LessonHostTest {
 protected:
@@ -68,7 +70,7 @@ protected:
     cocos2d::TouchDispatchReport dragHold(const cocos2d::Vec2& from, const cocos2d::Vec2& to, int moves = 4);
 
     // The names of the frame animations playing in the parent, in child order.
-    static std::vector<std::string> animationsIn(cocos2d::Node* parent);
+    static std::vector<std::string> animationsIn(cocos2d::Node* parent) { return animationNames(parent); }
     // How often the effect channel was asked to play the file.
     int soundsPlayed(const std::string& path) const;
     // Waits until no result, common or celebration animation plays.
