@@ -300,7 +300,7 @@ Canvas countCard(int n, const std::function<void(Canvas&, Vec, float)>& thing)
 {
     Canvas c(120, 120);
     tile(c, hex("e8dcc4"));
-    const float s = n == 1 ? 0.9f : (n == 2 ? 0.62f : 0.5f);
+    const float s = n == 1 ? 0.9f : 0.5f;
     const std::vector<Vec> at = n == 1   ? std::vector<Vec>{{60.f, 62.f}}
                                 : n == 2 ? std::vector<Vec>{{36.f, 62.f}, {84.f, 62.f}}
                                          : std::vector<Vec>{{60.f, 36.f}, {34.f, 82.f}, {86.f, 82.f}};
