@@ -19,6 +19,7 @@
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
 #include "DragPageHost.h"
+#include "support/Images.h"
 #include "support/Stage.h"
 
 using namespace cocos2d;
@@ -43,8 +44,9 @@ NodeBuilder linesLayout()
     return root;
 }
 
-// A 2 x 3 jigsaw over a 600 x 400 picture at (640, 360); cell tags may be set.
-NodeBuilder jigsawLayout(bool picture = true, int firstCellTag = 20001)
+// A 2 x 3 jigsaw over a 600 x 400 picture at (640, 360); cell tags may be set,
+// and piece 2 may be a text of that name.
+NodeBuilder jigsawLayout(bool picture = true, int firstCellTag = 20001, bool textPiece = false)
 {
     NodeBuilder root = node("Topic601").size(1280, 720);
     root.child(panel("Layout1", 1200, 120).pos(40, 0));
@@ -53,12 +55,18 @@ NodeBuilder jigsawLayout(bool picture = true, int firstCellTag = 20001)
         root.child(panel("PanelImg" + std::to_string(n), 10, 10).tag(n == 1 ? firstCellTag : 20000 + n).anchor(0.5f, 0.5f));
     }
     for (int k = 1; k <= 6; ++k) {
+        if (textPiece && k == 2) {
+            root.child(text("OperImg2", "two").tag(10002).pos(640, 120));
+            continue;
+        }
         root.child(imageView("OperImg" + std::to_string(k)).tag(10000 + k).pos(640, 120).size(10, 10).visible(false));
     }
     return root;
 }
 
-NodeBuilder stackLayout()
+// Three cards, the drop area, "ResultImg1" and, with `wrongKinds`, a plain node
+// named "PlayBtn" and another named "LoadingBar".
+NodeBuilder stackLayout(bool wrongKinds = false)
 {
     NodeBuilder root = node("Topic901").size(1280, 720);
     root.child(panel("Layout1", 800, 100).pos(0, 400));
@@ -68,6 +76,10 @@ NodeBuilder stackLayout()
                        .visible(false));
     }
     root.child(imageView("ResultImg1").pos(1150, 620).size(40, 40).visible(false));
+    if (wrongKinds) {
+        root.child(node("PlayBtn").pos(100, 650));
+        root.child(node("LoadingBar").pos(300, 650));
+    }
     return root;
 }
 
@@ -292,6 +304,65 @@ TEST_F(FingerPagesBadInput, EachPageKeepsToItselfAndRefusesOrJudgesWrong)
                  EXPECT_EQ(lesson->rightCount, 0);
                  page->removeFromParent();
              }
+         }},
+        {"a text named like a piece is no piece",
+         [this] {
+             this->writeLayout(601, jigsawLayout(true, 20001, true));
+             return this->jigsawTopic();
+         },
+         [this] {
+             auto* page = dynamic_cast<Jigsaw*>(this->current());
+             ASSERT_NE(page, nullptr);
+             std::vector<std::string> names;
+             for (ui::Widget* piece : page->operItems) names.push_back(piece->getName());
+             EXPECT_EQ(names, (std::vector<std::string>{"OperImg1", "OperImg3", "OperImg4", "OperImg5", "OperImg6"}));
+             Node* label = page->topicNode->getChildByName("OperImg2");
+             ASSERT_NE(label, nullptr);
+             // A touch on it takes nothing, and a drag from there moves nothing.
+             const Vec2 at = label->getPosition();
+             EXPECT_FALSE(this->taken(at));
+             this->dragAlong(at, Vec2(440, 460));
+             EXPECT_EQ(label->getPosition(), at);
+         }},
+        {"a plain node named like the play button and its bar",
+         [this] {
+             this->writeLayout(901, stackLayout(true));
+             return this->stackTopic();
+         },
+         [this] {
+             auto* page = dynamic_cast<DragSort*>(this->current());
+             ASSERT_NE(page, nullptr);
+             EXPECT_EQ(page->playBtn, nullptr);
+             EXPECT_EQ(page->loadingBar, nullptr);
+             EXPECT_EQ(page->operItems.size(), 3u);
+             EXPECT_FALSE(this->taken(Vec2(100, 650)));
+         }},
+        {"a missing and an unreadable picture end the line page's list",
+         [this] {
+             this->writeLayout(302, linesLayout());
+             cbtest::writeCorruptImage(this->folder, "img/broken.png");
+             ValueMap t = this->lineTopic(strings({"11", "22", "33"}));
+             const std::string pic = this->picture("card", 60, 40);
+             ValueMap images = t["Images"].asValueMap();
+             images["OperImgs"] = Value(strings({pic, "img/none.png", pic}));
+             images["LineImgs"] = Value(strings({pic, pic, "img/broken.png"}));
+             t["Images"] = Value(images);
+             return t;
+         },
+         [this] {
+             auto* page = dynamic_cast<LineImage*>(this->current());
+             ASSERT_NE(page, nullptr);
+             // The unfilled pictures stay hidden and end their lists.
+             EXPECT_EQ(page->operItems.size(), 1u);
+             EXPECT_EQ(page->lineItems.size(), 2u);
+             Node* hidden = page->topicNode->getChildByName("OperImg2");
+             ASSERT_NE(hidden, nullptr);
+             EXPECT_FALSE(hidden->isVisible());
+             this->dragAlong(centreOf(hidden), centreOf(page->lineItems[1]));
+             EXPECT_TRUE(page->lines.empty());
+             this->dragAlong(centreOf(page->operItems[0]), centreOf(page->lineItems[0]));
+             EXPECT_EQ(page->lines.size(), 1u);
+             EXPECT_FALSE(page->checkAnswer());
          }},
     };
 
