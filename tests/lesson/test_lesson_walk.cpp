@@ -21,6 +21,7 @@
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -72,8 +73,14 @@ protected:
         ASSERT_NE(frame(), nullptr);
         EXPECT_EQ(SubManage::getInstance()->topicIndex, i);
         EXPECT_EQ(stemShown(), stemOf(topics[i]));
-        EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
-        EXPECT_EQ(buttonsShown(), "0&1&2&5");
+        const ValueMap& topic = topics[i].asValueMap();
+        const int model = topic.count("LayoutModel") ? topic.at("LayoutModel").asInt() : 0;
+        if (model >= 501 && model <= 511) {
+            EXPECT_NE(dynamic_cast<DragImage*>(frame()->getPage()), nullptr) << "model " << model;
+        } else {
+            EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr) << "model " << model;
+        }
+        EXPECT_EQ(buttonsShown(), topic.count("FuncBtns") ? topic.at("FuncBtns").asString() : "");
         if (pageButtons) {
             EXPECT_EQ(highlightedPageButtons(), std::vector<int>{i + 1});
         }

@@ -497,6 +497,7 @@ void drawDemoLecture(Output& out)
 {
     drawPagePictures(out);
     drawPreviews(out);
+    drawDragDemo(out);
 }
 
 bool drawDemoMovie(Output& out, const std::string& name, int frames)

@@ -394,6 +394,7 @@ void drawLessonScreens(Output& out)
     drawFinishBackground(out);
     drawFinishCard(out);
     drawPopupButtons(out);
+    drawPlayButton(out);
 }
 
 } // namespace artgen
