@@ -231,7 +231,7 @@ Canvas countSlot(int w, int h, int dots, bool closed, int moles = 0)
     card(c, hex("e8dcc4"));
     const float stripY = (h * 0.5f - 60.f) * 0.5f + 6.f;
     if (moles > 0) {
-        for (int i = 0; i < moles; ++i) mole(c, {w * 0.5f + (i - (moles - 1) * 0.5f) * 52.f, stripY + 4.f}, 0.42f);
+        for (int i = 0; i < moles; ++i) mole(c, {w * 0.5f + (i - (moles - 1) * 0.5f) * 46.f, stripY}, 0.36f);
     } else {
         dotRow(c, dots, {w * 0.5f, stripY}, dots > 2 ? 13.f : 15.f, violetInk());
     }
@@ -313,13 +313,16 @@ Canvas colourThing(int form, Color colour)
     return c;
 }
 
-// A pot of paint (a card with a round blob).
+// A splash of paint: a round splat with drops around it.
 Canvas paintCard(Color colour)
 {
     Canvas c(110, 110);
     card(c, hex("e8dcc4"));
-    const Shape blob = unite(circle({55.f, 58.f}, 30.f), unite(circle({36.f, 46.f}, 14.f), circle({74.f, 44.f}, 12.f)));
-    solidShape(c, blob, colour, 28.f, 90.f);
+    Shape splat = star({55.f, 55.f}, 34.f, 27.f, 9, 10.f);
+    for (const Vec drop : {Vec{24.f, 30.f}, Vec{88.f, 34.f}, Vec{84.f, 84.f}, Vec{27.f, 80.f}})
+        splat = unite(splat, circle(drop, 6.f));
+    solidShape(c, grow(splat, 1.f), colour, 18.f, 92.f);
+    c.fill(circle({46.f, 45.f}, 7.f), hex("ffffff"), 0.45f);
     return c;
 }
 
@@ -446,15 +449,14 @@ Canvas linePlace(int n)
     return c;
 }
 
-// 160 x 200: a hole with a flag of one colour.
+// 160 x 200: a hole with a flag of one colour; a number dropped in lies over it.
 Canvas flagHole(Color flag)
 {
     Canvas c(160, 200);
     card(c, hex("cfe8c4"), hex("fbfff8"), hex("e2f3da"));
-    hole(c, {80.f, 140.f}, 52.f, 22.f);
-    c.fill(segment({124.f, 16.f}, {124.f, 78.f}, 4.f), hex("8a6a4a"));
-    c.fill(polygon({{126.f, 16.f}, {152.f, 26.f}, {126.f, 38.f}}), flag);
-    dashedFrame(c, {80.f, 100.f}, 60.f, 60.f, hex("9fc59a"));
+    hole(c, {80.f, 112.f}, 54.f, 30.f);
+    c.fill(segment({124.f, 18.f}, {124.f, 70.f}, 4.f), hex("8a6a4a"));
+    c.fill(polygon({{126.f, 18.f}, {152.f, 28.f}, {126.f, 40.f}}), flag);
     return c;
 }
 
