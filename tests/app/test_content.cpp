@@ -1073,7 +1073,9 @@ TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
                 EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
                 EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
                 EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
-                if (f.tagBase > 0) EXPECT_EQ(item->getTag(), f.tagBase + i);
+                if (f.tagBase > 0) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
             }
         }
         auto* result = topic.get<ui::ImageView>("ResultImg1");
@@ -1443,9 +1445,13 @@ TEST_F(ContentTest, EveryDragDemoPageShowsItsCardsApartOnTheBoard)
                 } else if (model != 506 && model != 508) {
                     EXPECT_EQ(first.size(), page->panelItems.size());
                     for (const Value& v : first) {
-                        if (v.asLongLong() != 0) EXPECT_TRUE(cards.count(v.asLongLong())) << v.asLongLong();
+                        if (v.asLongLong() != 0) {
+                            EXPECT_TRUE(cards.count(v.asLongLong())) << v.asLongLong();
+                        }
                     }
-                    if (model == 502 || model == 507) EXPECT_EQ(stepOf(*lesson), static_cast<int>(first.size()));
+                    if (model == 502 || model == 507) {
+                        EXPECT_EQ(stepOf(*lesson), static_cast<int>(first.size()));
+                    }
                 } else if (model == 508) {
                     EXPECT_LE(stepOf(*lesson), static_cast<int>(page->operItems.size()));
                 }
