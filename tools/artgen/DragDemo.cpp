@@ -490,9 +490,10 @@ void draw1104(Output& out)
     {
         Canvas c(180, 180);
         card(c, hex("d9c3a5"), hex("fffaf1"), hex("f3e6d2"));
-        c.fill(roundRect({90.f, 140.f}, 80.f, 30.f, 8.f), hex("9c6b45"));
-        c.fill(arc({90.f, 150.f}, 40.f, -80.f, 80.f, 12.f), hex("5a3b25"));
-        mole(c, {90.f, 80.f}, 0.9f);
+        // A mole climbing out of its tunnel, a heap of earth round the opening.
+        c.fill(roundRect({90.f, 146.f}, 80.f, 26.f, 10.f), vertical(hex("bfe5b0"), hex("9fd58f"), 120.f, 172.f));
+        hole(c, {90.f, 140.f}, 56.f, 20.f);
+        mole(c, {90.f, 92.f}, 0.85f);
         out.save(c, dir + "MoleDigging.png");
     }
     {
