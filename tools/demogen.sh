@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Writes the sounds and movies of the shipped demo lecture 1101:
-#   res/Demo/mp3/1101_01.mp3 ... every topic's "Dubbing" of res/Demo/1101.plist: the
-#                              topic's "Stem" read out by a friendly synthetic voice
-#                              (the topic voice-overs take the "Mp3Name" endings
-#                              _01 ... _12; any further sound goes under 1101/snd/)
+# Writes the sounds and movies of the shipped demo lectures (1103 and 1104 show
+# the showcase's movies, copied under their own names):
+#   res/Demo/mp3/<id>_01.mp3 ... every topic's "Dubbing" of each res/Demo/<id>.plist:
+#                              the topic's "Stem" read out by a friendly synthetic
+#                              voice (the topic voice-overs take the "Mp3Name" endings
+#                              _01 ... _12; any further sound goes under <id>/snd/)
+#   res/Demo/<id>/snd/...      the questions that pages play from "ContentDubbing",
+#                              whose words the lesson file does not hold: the table
+#                              of clips below
 #   res/Demo/movie/1101R.mp4   review: counting to five
 #   res/Demo/movie/1101F.mp4   flash: the four shapes
 #   res/Demo/movie/1101S.mp4   summary: what the lesson did
@@ -51,42 +55,59 @@ speak() {
   "${SOX[@]}" "$work/raw.wav" -r 44100 -c 1 -b 16 "$2" highpass 90 norm -3 pad 0.15 0.3
 }
 
-# ---- voice-overs: every (Dubbing, Stem) pair of the lesson file ------------------------
+# ---- voice-overs: every (Dubbing, Stem) pair of each lesson file ----------------------
 # The topics are flat dictionaries of the lesson file; a topic's "Stem" and
 # "Dubbing" pair up once both have been read, in either order.
-pairs="$work/pairs.tsv"
-awk '
-  function text(line) {
-    sub(/.*<string>/, "", line); sub(/<\/string>.*/, "", line)
-    gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&quot;/, "\"", line)
-    gsub(/&apos;/, "\047", line); gsub(/&amp;/, "\\&", line)
-    return line
-  }
-  /<key>Stem<\/key>/ { want = "stem"; next }
-  /<key>Dubbing<\/key>/ { want = "dubbing"; next }
-  want != "" && /<string>/ {
-    if (want == "stem") stem = text($0); else dubbing = text($0)
-    want = ""
-    if (stem != "" && dubbing != "") { print dubbing "\t" stem; stem = ""; dubbing = "" }
-    next
-  }
-  { want = "" }
-' "$demo/1101.plist" > "$pairs"
-
 count=0
-while IFS=$'\t' read -r dubbing stem; do
-  # Where a package of the lecture may hold a sound: mp3/ under an "Mp3Name"
-  # ending, or the lecture's own folder.
-  case "$dubbing" in
-    mp3/1101_0[1-9].mp3 | mp3/1101_1[0-2].mp3 | 1101/snd/*.mp3) ;;
-    *) echo "demogen: Dubbing $dubbing is neither mp3/1101_01.mp3 ... _12.mp3 nor under 1101/snd/" >&2; exit 1 ;;
-  esac
-  mkdir -p "$(dirname "$demo/$dubbing")"
-  speak "$stem" "$work/voice.wav"
-  "${SOX[@]}" "$work/voice.wav" -C 64 "$demo/$dubbing"
-  count=$((count + 1))
-done < "$pairs"
+for lecture in "$demo"/*.plist; do
+  id="$(basename "$lecture" .plist)"
+  pairs="$work/pairs-$id.tsv"
+  awk '
+    function text(line) {
+      sub(/.*<string>/, "", line); sub(/<\/string>.*/, "", line)
+      gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&quot;/, "\"", line)
+      gsub(/&apos;/, "\047", line); gsub(/&amp;/, "\\&", line)
+      return line
+    }
+    /<key>Stem<\/key>/ { want = "stem"; next }
+    /<key>Dubbing<\/key>/ { want = "dubbing"; next }
+    want != "" && /<string>/ {
+      if (want == "stem") stem = text($0); else dubbing = text($0)
+      want = ""
+      if (stem != "" && dubbing != "") { print dubbing "\t" stem; stem = ""; dubbing = "" }
+      next
+    }
+    { want = "" }
+  ' "$lecture" > "$pairs"
+
+  while IFS=$'\t' read -r dubbing stem; do
+    # Where a package of the lecture may hold a sound: mp3/ under an "Mp3Name"
+    # ending, or the lecture's own folder.
+    case "$dubbing" in
+      "mp3/${id}_0"[1-9].mp3 | "mp3/${id}_1"[0-2].mp3 | "$id/snd/"*.mp3) ;;
+      *) echo "demogen: Dubbing $dubbing is neither mp3/${id}_01.mp3 ... _12.mp3 nor under $id/snd/" >&2; exit 1 ;;
+    esac
+    mkdir -p "$(dirname "$demo/$dubbing")"
+    speak "$stem" "$work/voice.wav"
+    "${SOX[@]}" "$work/voice.wav" -C 64 "$demo/$dubbing"
+    count=$((count + 1))
+  done < "$pairs"
+done
 echo "demogen: $count voice-overs under $demo"
+
+# ---- questions: the clips of "ContentDubbing" and their words ------------------------------
+clips=0
+while IFS=$'\t' read -r clip words; do
+  [ -n "$clip" ] || continue
+  mkdir -p "$(dirname "$demo/$clip")"
+  speak "$words" "$work/clip.wav"
+  "${SOX[@]}" "$work/clip.wav" -C 64 "$demo/$clip"
+  clips=$((clips + 1))
+done <<'CLIPS'
+1103/snd/1103_Balloons.mp3	Box one is red. Box three is blue. Box four is red.
+1104/snd/1104_Holes.mp3	Put two into the red hole, three into the yellow hole, and one into the blue hole.
+CLIPS
+echo "demogen: $clips questions under $demo"
 
 # ---- movies -----------------------------------------------------------------------------
 seconds=8
@@ -111,3 +132,12 @@ movie() { # NAME NARRATION
 movie 1101R "Let's count together. One, two, three, four, five!"
 movie 1101F "Circle. Square. Triangle. Rectangle. Shapes are all around us!"
 movie 1101S "Today we counted, found shapes, and compared. Well done!"
+
+# The other demo lectures show the showcase's movies, each from its own package.
+for id in 1103 1104; do
+  for ending in R F S; do
+    cp "$demo/movie/1101$ending.mp4" "$demo/movie/$id$ending.mp4"
+    cp "$demo/movie/1101$ending.png" "$demo/movie/$id$ending.png"
+  done
+done
+echo "demogen: the movies of 1103 and 1104 are the showcase's"

@@ -28,12 +28,13 @@
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutCheck.h"
 #include "lesson/SubManage.h"
-#include "lesson/exercises/DownPage.h"
-#include "lesson/exercises/SingleTopic.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/SingleTopic.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
 
@@ -1023,6 +1024,88 @@ TEST_F(ContentTest, TopicElevenHoldsItsFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The drag pages' layouts (models 501-511): every item a direct child of the root
+// at the origin, at scale 1 and unrotated, touch off and hidden until a topic
+// fills it; cards tagged 10000 + k, targets 20000 + n; the area clear of the
+// answer corner; the play button and its bar on 505 and 511.
+TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
+{
+    const struct {
+        int model;
+        int cards;
+        int targets;
+        int contents;
+        bool play;
+    } rows[] = {
+        {501, 8, 2, 0, false}, {502, 6, 4, 4, false}, {503, 6, 6, 0, false}, {504, 8, 4, 0, false},
+        {505, 6, 6, 0, true},  {506, 6, 8, 0, false}, {507, 6, 4, 4, false}, {508, 6, 8, 0, false},
+        {509, 6, 6, 0, false}, {510, 6, 6, 0, false}, {511, 6, 6, 0, true},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        const struct {
+            const char* family;
+            int count;
+            int tagBase;
+        } families[] = {{"OperImg", row.cards, 10000}, {"PanelImg", row.targets, 20000},
+                        {"ContImg", row.contents, 0},  {"ResultImg", 1, 0}};
+        for (const auto& f : families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.family + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
+                EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+                if (f.tagBase > 0) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+            }
+        }
+        auto* result = topic.get<ui::ImageView>("ResultImg1");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        EXPECT_TRUE(result->getContentSize().equals(Size(170, 170)));
+        auto* play = dynamic_cast<ui::Button*>(topic.root->getChildByName("PlayBtn"));
+        auto* bar = dynamic_cast<ui::LoadingBar*>(topic.root->getChildByName("LoadingBar"));
+        if (!row.play) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PlayBtn"), nullptr);
+            EXPECT_EQ(cbtest::findNode(topic.root, "LoadingBar"), nullptr);
+            continue;
+        }
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(play->isVisible());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FLOAT_EQ(bar->getPercent(), 0.f);
+        for (Node* n : {static_cast<Node*>(play), static_cast<Node*>(bar)}) {
+            EXPECT_TRUE(inside(cbtest::worldBox(n), board)) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), cbtest::worldBox(area))) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), corner)) << n->getName();
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
@@ -1474,6 +1557,117 @@ TEST_F(ContentTest, EveryLineJigsawAndStackDemoPageIsBuiltByItsClassWithItsItems
         }
     }
     EXPECT_GE(pages, 5);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// The current topic's "Step", 0 without one.
+int stepOf(const SubManage& lesson)
+{
+    const ValueMap* topic = lesson.currentTopic();
+    return topic ? numberAt(*topic, "Step") : 0;
+}
+
+// Every drag page of the demo lectures, built by its page class: its cards and
+// targets stand on the board, apart from each other, from the pictures they are
+// matched with, from the play button and from the answer picture when that is
+// shown; its answers name only cards and targets the page has, so the page can
+// be solved; its stem fits the frame's text box.
+TEST_F(ContentTest, EveryDragDemoPageShowsItsCardsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture : {1, 3, 4}) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 501 || model > 511) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                ++pages;
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                auto* page = new DragImage();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                EXPECT_EQ(page->operItems.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(page->panelItems.size(), lesson->getImages("PanelImgs").size());
+                std::vector<Node*> items(page->operItems.begin(), page->operItems.end());
+                items.insert(items.end(), page->panelItems.begin(), page->panelItems.end());
+                for (Node* n : SubManage::getChildrenByPrefix(page->topicNode, "ContImg")) items.push_back(n);
+                if (page->playBtn) items.push_back(page->playBtn);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+                if (answer->isVisible()) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                // Down needs the answer picture, Confirm a check.
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, answer->isVisible()) << buttons;
+                const bool judged = model == 501 || model == 503 || model == 505 || model >= 509;
+                EXPECT_EQ(buttons.find('3') != std::string::npos, judged) << buttons;
+                EXPECT_GE(stepOf(*lesson), 1);
+
+                // What the answers name exists on the page.
+                std::set<long long> cards;
+                for (ui::Widget* c : page->operItems) cards.insert(c->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                if (model == 501 || model == 504) {
+                    const ValueVector all = lesson->getAnswers();
+                    EXPECT_EQ(all.size(), page->panelItems.size());
+                    std::size_t named = 0;
+                    for (const Value& group : all) {
+                        for (const Value& v : group.asValueVector()) {
+                            EXPECT_TRUE(cards.count(v.asLongLong())) << v.asLongLong();
+                            ++named;
+                        }
+                    }
+                    EXPECT_EQ(named, cards.size()) << "every card belongs to a group";
+                } else if (model != 506 && model != 508) {
+                    EXPECT_EQ(first.size(), page->panelItems.size());
+                    for (const Value& v : first) {
+                        if (v.asLongLong() != 0) {
+                            EXPECT_TRUE(cards.count(v.asLongLong())) << v.asLongLong();
+                        }
+                    }
+                    if (model == 502 || model == 507) {
+                        EXPECT_EQ(stepOf(*lesson), static_cast<int>(first.size()));
+                    }
+                } else if (model == 508) {
+                    EXPECT_LE(stepOf(*lesson), static_cast<int>(page->operItems.size()));
+                }
+                if (model == 505 || model == 511) {
+                    EXPECT_NE(page->playBtn, nullptr);
+                    EXPECT_FALSE(lesson->getContentDubbing(-1).empty());
+                    EXPECT_TRUE(exists(lesson->getContentDubbing(-1))) << lesson->getContentDubbing(-1);
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_EQ(pages, 3 + 4 + 4);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;

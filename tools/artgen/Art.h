@@ -83,6 +83,7 @@ void drawAnimations(Output& out);  // every frame animation under anim/
 void drawLoginScreens(Output& out); // login screen, keyboard, video controls and background
 void drawLessonScreens(Output& out); // function buttons, page frame, section bar, pop-ups
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
+void drawDragDemo(Output& out);     // the demo lectures' drag pages: cards, targets, corner cards
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
 // Frame i of n of the roll call's "Sail" (the mast and sail, 300 x 200; frame 0
 // furled) and "SeaWave2" (640 x 80): the first frames are also the still pictures

@@ -674,6 +674,7 @@ void drawDemoLecture(Output& out)
     drawMatchingPictures(out);
     drawPagePictures(out);
     drawPreviews(out);
+    drawDragDemo(out);
 }
 
 bool drawDemoMovie(Output& out, const std::string& name, int frames)

@@ -345,6 +345,31 @@ void drawPopupButtons(Output& out)
     }
 }
 
+// The drag pages' play button (100 x 100; pressed, and disabled in grey) and the
+// track (160 x 28) and fill (152 x 20) of the bar under it.
+void drawPlayButton(Output& out)
+{
+    for (int state = 0; state < 3; ++state) {
+        Canvas c(100, 100);
+        const Color base = state == 2 ? mist() : (state == 1 ? shade(sky(), -0.14f) : sky());
+        const Vec o{50.f, state == 1 ? 51.f : 49.f};
+        badge(c, o, 44.f, base);
+        const Shape sign = grow(polygon({{o.x - 12.f, o.y - 20.f}, {o.x + 22.f, o.y}, {o.x - 12.f, o.y + 20.f}}), 3.f);
+        c.shadow(sign, {0.f, 2.f}, 2.f, hex("1b2a3a", 0.25f));
+        c.fill(sign, hex("ffffff"));
+        const char* names[] = {"PlayBtn.png", "PlayBtnDown.png", "PlayBtnOff.png"};
+        out.save(c, std::string("ui/Lesson/") + names[state]);
+    }
+    Canvas track(160, 28);
+    const Shape groove = roundRect({80.f, 14.f}, 78.f, 12.f, 12.f);
+    track.fill(groove, hex("e4e9ee"));
+    track.stroke(groove, hex("b9c2cc"), 2.f);
+    out.save(track, "ui/Lesson/PlayBarTrack.png");
+    Canvas bar(152, 20);
+    bar.fill(roundRect({76.f, 10.f}, 75.f, 9.f, 9.f), vertical(shade(sky(), 0.3f), sky(), 0.f, 20.f));
+    out.save(bar, "ui/Lesson/PlayBar.png");
+}
+
 } // namespace
 
 Canvas pill(int w, int h, Color base, bool pressed, const std::function<Shape(Vec)>& icon, const std::string& label,
@@ -418,6 +443,7 @@ void drawLessonScreens(Output& out)
     drawFinishCard(out);
     drawPopupButtons(out);
     out.save(stackArea(), "ui/Lesson/StackArea.png");
+    drawPlayButton(out);
 }
 
 } // namespace artgen
