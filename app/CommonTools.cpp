@@ -91,6 +91,24 @@ void CommonTools::sortStudents(StudentSortOrder order)
     }
 }
 
+bool CommonTools::loadRosterIfEmpty()
+{
+    if (!students.empty()) return false;
+    const ValueVector entries = getPlistValueVector("Student.plist", "Students");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // An element of another kind reads as a dictionary without keys.
+        const ValueMap& entry = entries[i].asValueMap();
+        StudentRecord student;
+        student.name = entryOf(entry, "Name").asString();
+        student.sex = entryOf(entry, "Sex").asInt();
+        student.headImage = entryOf(entry, "HeadImage").asString();
+        student.index = static_cast<int>(i);
+        student.seatNumber = static_cast<int>(i) + 1;
+        students.push_back(student);
+    }
+    return true;
+}
+
 void CommonTools::splitString(const std::string& text, std::vector<std::string>& out, const std::string& separator)
 {
     if (separator.empty()) {

@@ -63,6 +63,13 @@ public:
     // Stable bubble sort of `students` in place; any other order than 1 to 4
     // leaves the list as it is.
     void sortStudents(StudentSortOrder order);
+    // When the roster is empty, reads it from the "Students" array of
+    // "Student.plist": one record per element in order, every field zero, false
+    // or empty but "Name", "Sex", "HeadImage", index i and seat number i + 1 (a
+    // missing file or key gives an empty roster). True when it read the file,
+    // false when the roster was kept. The roll call calls it; hosts of the game
+    // frame without a roll call call it themselves.
+    bool loadRosterIfEmpty();
 
     // ---- texts, colours, clock ----
     // Appends the non-empty pieces of `text` between occurrences of `separator`

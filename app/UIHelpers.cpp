@@ -133,3 +133,14 @@ void playCsbTimeline(Node* node, const std::string& layoutFile, const std::strin
             [node, lastFrame = std::move(lastFrame)] { invokeRetained(node, lastFrame); });
     }
 }
+
+bool loadImageAtPixelSize(ui::ImageView* view, const std::string& file)
+{
+    if (!view) return false;
+    view->loadTexture(file, ui::Widget::TextureResType::LOCAL);
+    Sprite* probe = file.empty() ? nullptr : Sprite::create(file);
+    if (!probe) return false;
+    view->ignoreContentAdaptWithSize(false);
+    view->setContentSize(probe->getContentSize() * Director::getInstance()->getContentScaleFactor());
+    return true;
+}

@@ -40,6 +40,14 @@ cocos2d::Node* createHeadIcon2(const StudentRecord& student);
 // (no sound, no re-entry guard).
 cocos2d::Node* createHeadIconButton(const StudentRecord& student, std::function<void()> callback);
 
+// Loads the local picture `file` into the image view; then, only when a sprite can
+// be made from the same file, switches the view's size adaptation off and gives it
+// the picture's size times the content scale factor, so a picture shows at its
+// pixel size in design units at every factor. A missing or unreadable picture
+// leaves the view showing nothing at the size it had. Returns whether the picture
+// could be made into a sprite; a null view loads nothing and gives false.
+bool loadImageAtPixelSize(cocos2d::ui::ImageView* view, const std::string& file);
+
 // Runs the layout file's timeline on `node` (loaded from the same file), plays the
 // clip `animationName` once and calls `lastFrame` (may be empty) at its end.
 void playCsbTimeline(cocos2d::Node* node, const std::string& layoutFile, const std::string& animationName,

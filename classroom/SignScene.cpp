@@ -19,7 +19,6 @@ using namespace cocos2d;
 namespace {
 
 const char kLayout[] = "SignScene.csb";
-const char kRosterFile[] = "Student.plist";
 const char kClickSound[] = "ClickNormal.mp3";
 const char kMusic[] = "LoginBg.mp3";
 const char kForgetClickKey[] = "forgetClick";
@@ -98,22 +97,9 @@ void SignScene::playBalloons()
 
 void SignScene::initData()
 {
-    std::vector<StudentRecord>& students = roster();
-    if (students.empty()) {
-        const ValueVector entries = CommonTools::getPlistValueVector(kRosterFile, "Students");
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            // An element of another kind reads as a dictionary without keys.
-            const ValueMap& entry = entries[i].asValueMap();
-            StudentRecord student;
-            student.name = CommonTools::entryOf(entry, "Name").asString();
-            student.sex = CommonTools::entryOf(entry, "Sex").asInt();
-            student.headImage = CommonTools::entryOf(entry, "HeadImage").asString();
-            student.index = static_cast<int>(i);
-            student.seatNumber = static_cast<int>(i) + 1;
-            students.push_back(student);
-        }
-    } else {
+    if (!CommonTools::getInstance()->loadRosterIfEmpty()) {
         // Other screens sort the roster; the icons find their pupil by position.
+        std::vector<StudentRecord>& students = roster();
         for (std::size_t i = 0; i < students.size(); ++i) students[i].seatNumber = static_cast<int>(i) + 1;
     }
 

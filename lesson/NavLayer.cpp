@@ -9,6 +9,8 @@
 #include "app/SFAnimation.h"
 #include "app/UIHelpers.h"
 #include "editor/CSLoader.h"
+#include "lesson/InteractGameLayer.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 
@@ -111,11 +113,15 @@ Node* NavLayer::createSectionLayer(int n)
     case NavLayerTag::Advanced:
     case NavLayerTag::Topic3:
         return TopicLayer::create();
-    // The review, flash, game, summary and reading sections slot in here.
-    case NavLayerTag::Review:
-    case NavLayerTag::Flash:
     case NavLayerTag::InteractGame:
+        return InteractGameLayer::create();
+    case NavLayerTag::Review:
+        return ReviewLayer::create();
+    case NavLayerTag::Flash:
+        return FlashLayer::create();
     case NavLayerTag::Summary:
+        return SummaryLayer::create();
+    // The reading section slots in here.
     case NavLayerTag::Addition:
         break;
     }

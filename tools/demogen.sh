@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Writes the sounds and movies of the shipped demo lectures (1103 and 1104 show
-# the showcase's movies, copied under their own names):
-#   res/Demo/mp3/<id>_01.mp3 ... every topic's "Dubbing" of each res/Demo/<id>.plist:
+# Writes the sounds and movies of the shipped demo lectures:
+#   res/Demo/mp3/<id>_01.mp3 ... every topic's "Dubbing" of every res/Demo/<id>.plist:
 #                              the topic's "Stem" read out by a friendly synthetic
 #                              voice (the topic voice-overs take the "Mp3Name" endings
 #                              _01 ... _12; any further sound goes under <id>/snd/)
@@ -11,6 +10,9 @@
 #   res/Demo/movie/1101R.mp4   review: counting to five
 #   res/Demo/movie/1101F.mp4   flash: the four shapes
 #   res/Demo/movie/1101S.mp4   summary: what the lesson did
+#   res/Demo/movie/<id>R.mp4 ... the other lectures show the showcase's movies for
+#                              now, copied (with their previews) under their own
+#                              names, so that each lecture's package holds its movies
 #
 #   tools/demogen.sh [ARTGEN]
 #
@@ -58,40 +60,40 @@ speak() {
 # ---- voice-overs: every (Dubbing, Stem) pair of each lesson file ----------------------
 # The topics are flat dictionaries of the lesson file; a topic's "Stem" and
 # "Dubbing" pair up once both have been read, in either order.
+pairs="$work/pairs.tsv"
 count=0
 for lecture in "$demo"/*.plist; do
-  id="$(basename "$lecture" .plist)"
-  pairs="$work/pairs-$id.tsv"
-  awk '
-    function text(line) {
-      sub(/.*<string>/, "", line); sub(/<\/string>.*/, "", line)
-      gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&quot;/, "\"", line)
-      gsub(/&apos;/, "\047", line); gsub(/&amp;/, "\\&", line)
-      return line
-    }
-    /<key>Stem<\/key>/ { want = "stem"; next }
-    /<key>Dubbing<\/key>/ { want = "dubbing"; next }
-    want != "" && /<string>/ {
-      if (want == "stem") stem = text($0); else dubbing = text($0)
-      want = ""
-      if (stem != "" && dubbing != "") { print dubbing "\t" stem; stem = ""; dubbing = "" }
-      next
-    }
-    { want = "" }
-  ' "$lecture" > "$pairs"
+id="$(basename "$lecture" .plist)"
+awk '
+  function text(line) {
+    sub(/.*<string>/, "", line); sub(/<\/string>.*/, "", line)
+    gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&quot;/, "\"", line)
+    gsub(/&apos;/, "\047", line); gsub(/&amp;/, "\\&", line)
+    return line
+  }
+  /<key>Stem<\/key>/ { want = "stem"; next }
+  /<key>Dubbing<\/key>/ { want = "dubbing"; next }
+  want != "" && /<string>/ {
+    if (want == "stem") stem = text($0); else dubbing = text($0)
+    want = ""
+    if (stem != "" && dubbing != "") { print dubbing "\t" stem; stem = ""; dubbing = "" }
+    next
+  }
+  { want = "" }
+' "$lecture" > "$pairs"
 
-  while IFS=$'\t' read -r dubbing stem; do
-    # Where a package of the lecture may hold a sound: mp3/ under an "Mp3Name"
-    # ending, or the lecture's own folder.
-    case "$dubbing" in
-      "mp3/${id}_0"[1-9].mp3 | "mp3/${id}_1"[0-2].mp3 | "$id/snd/"*.mp3) ;;
-      *) echo "demogen: Dubbing $dubbing is neither mp3/${id}_01.mp3 ... _12.mp3 nor under $id/snd/" >&2; exit 1 ;;
-    esac
-    mkdir -p "$(dirname "$demo/$dubbing")"
-    speak "$stem" "$work/voice.wav"
-    "${SOX[@]}" "$work/voice.wav" -C 64 "$demo/$dubbing"
-    count=$((count + 1))
-  done < "$pairs"
+while IFS=$'\t' read -r dubbing stem; do
+  # Where a package of the lecture may hold a sound: mp3/ under an "Mp3Name"
+  # ending, or the lecture's own folder.
+  case "$dubbing" in
+    mp3/${id}_0[1-9].mp3 | mp3/${id}_1[0-2].mp3 | ${id}/snd/*.mp3) ;;
+    *) echo "demogen: Dubbing $dubbing of $id is neither mp3/${id}_01.mp3 ... _12.mp3 nor under ${id}/snd/" >&2; exit 1 ;;
+  esac
+  mkdir -p "$(dirname "$demo/$dubbing")"
+  speak "$stem" "$work/voice.wav"
+  "${SOX[@]}" "$work/voice.wav" -C 64 "$demo/$dubbing"
+  count=$((count + 1))
+done < "$pairs"
 done
 echo "demogen: $count voice-overs under $demo"
 
@@ -133,11 +135,13 @@ movie 1101R "Let's count together. One, two, three, four, five!"
 movie 1101F "Circle. Square. Triangle. Rectangle. Shapes are all around us!"
 movie 1101S "Today we counted, found shapes, and compared. Well done!"
 
-# The other demo lectures show the showcase's movies, each from its own package.
-for id in 1103 1104; do
+# The other lectures show the showcase's movies for now, under their own names.
+for lecture in "$demo"/*.plist; do
+  id="$(basename "$lecture" .plist)"
+  [ "$id" = 1101 ] && continue
   for ending in R F S; do
     cp "$demo/movie/1101$ending.mp4" "$demo/movie/$id$ending.mp4"
     cp "$demo/movie/1101$ending.png" "$demo/movie/$id$ending.png"
   done
+  echo "demogen: $id shows the showcase's movies"
 done
-echo "demogen: the movies of 1103 and 1104 are the showcase's"

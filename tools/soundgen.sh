@@ -158,4 +158,56 @@ mix music.wav "${groups[@]}"
 "${SOX[@]}" music.wav "${FMT[@]}" music2.wav lowpass 4000 reverb 40 50 70 trim 8 8 norm -3
 mp3 music2.wav LoginBg.mp3 96
 
+# ---- game right: a quick rising run G5 B5 D6 G6 with a sparkle on top ---------------
+gr=()
+i=0
+for step in "G5 0 0.3" "B5 0.06 0.3" "D6 0.12 0.3" "G6 0.18 0.55"; do
+  set -- $step
+  note "gp$i.wav" "$2" "$3" 0.55 pluck "$1"
+  note "gs$i.wav" "$2" "$3" 0.25 square "$1"
+  gr+=("gp$i.wav" "gs$i.wav")
+  i=$((i + 1))
+done
+note gsp.wav 0.2 0.4 0.2 sine G7
+mix gright.wav "${gr[@]}" gsp.wav
+"${SOX[@]}" gright.wav "${FMT[@]}" gright2.wav lowpass 6000 reverb 25 50 50 norm -3 trim 0 0.8
+mp3 gright2.wav GameRight.mp3 96
+
+# ---- game music: a bouncy loop of 4 s, C - F - G - C, a bass and a plucked tune ------
+# Like the login music the loop is made twice and its second pass kept, so it
+# loops without a seam.
+gparts=()
+gchords=("C3 C5" "F2 A4" "G2 B4" "C3 G4")
+gtune=("E5 G5 E5 C5" "F5 A5 F5 C5" "D5 G5 B5 G5" "E5 C5 G4 C5")
+for pass in 0 1; do
+  for b in 0 1 2 3; do
+    set -- ${gchords[$b]}
+    bass=$1
+    t0=$(echo "($pass * 4 + $b) * 1" | bc -l)
+    for beat in 0 1; do
+      f="gb_${pass}_${b}_${beat}.wav"
+      note "$f" "$(echo "$t0 + $beat * 0.5" | bc -l)" 0.35 0.4 triangle "$bass"
+      gparts+=("$f")
+    done
+    set -- ${gtune[$b]}
+    for k in 0 1 2 3; do
+      tone=$(eval echo "\${$((k + 1))}")
+      f="gt_${pass}_${b}_${k}.wav"
+      note "$f" "$(echo "$t0 + $k * 0.25" | bc -l)" 0.3 0.3 pluck "$tone"
+      gparts+=("$f")
+    done
+  done
+done
+ggroups=()
+g=0
+for ((s = 0; s < ${#gparts[@]}; s += 16)); do
+  mix "ggroup$g.wav" "${gparts[@]:s:16}"
+  "${SOX[@]}" "ggroup$g.wav" "${FMT[@]}" "ggroupp$g.wav" pad 0 2 trim 0 9
+  ggroups+=("ggroupp$g.wav")
+  g=$((g + 1))
+done
+mix gmusic.wav "${ggroups[@]}"
+"${SOX[@]}" gmusic.wav "${FMT[@]}" gmusic2.wav lowpass 5000 reverb 30 50 50 trim 4 4 norm -4
+mp3 gmusic2.wav GameBg.mp3 96
+
 ls -l "$out"

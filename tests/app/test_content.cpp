@@ -1250,8 +1250,11 @@ TEST_F(ContentTest, EveryDemoLectureNamesOnlyFilesOfItsOwnPackage)
             if (extension == ".png" || extension == ".jpg") {
                 EXPECT_TRUE(startsWith(text, id + "/img/")) << text;
             } else if (extension == ".mp3") {
+                // A bare name is one of the program's own sounds (the game's music
+                // and chime), shipped in sound/ with the program, not with a lecture.
+                const bool programSound = text.find('/') == std::string::npos && resolved(text) == kRes + "sound/" + text;
                 EXPECT_TRUE((startsWith(text, "mp3/" + id) && mp3.count(text.substr(4 + id.size()))) ||
-                            startsWith(text, id + "/snd/"))
+                            startsWith(text, id + "/snd/") || programSound)
                     << text;
             } else if (extension == ".mp4") {
                 EXPECT_TRUE(startsWith(text, "movie/" + id) && picAndMovie.count(text.substr(6 + id.size()))) << text;
@@ -2148,6 +2151,72 @@ TEST_F(ContentTest, SectionLayersLeaveTheLedgeFree)
     }
 }
 
+// The movie panel of the review, flash and summary sections: the preview place in
+// the middle of the page area, the play button over it and the finish button (shown
+// by the summary only) beside the screen. Nothing of it lies on the section bar
+// (y 650-720, drawn below the sections) or on the hub's ledge, nothing but its two
+// buttons takes touches, and the finish button is clear of the function buttons.
+// Every demo lecture's previews fill the preview place at their pixel size.
+TEST_F(ContentTest, MovieLayoutHoldsThePreviewPlaceAndItsTwoButtonsInsideThePageArea)
+{
+    Loaded movie("MovieLayer.csb");
+    Loaded bar("BaseLayer.csb");
+    Loaded hub("MainScene.csb");
+    ASSERT_TRUE(movie.root && bar.root && hub.root);
+    EXPECT_EQ(movie.root->getPosition(), Vec2::ZERO);
+    const Rect pageArea(0, 92, 1280, 558);
+
+    auto* preview = movie.get<ui::ImageView>("PerImg");
+    auto* play = movie.get<ui::Button>("PlayBtn");
+    auto* finish = movie.get<ui::Button>("FinishBtn");
+    ASSERT_TRUE(preview && play && finish);
+    EXPECT_FALSE(preview->isTouchEnabled());
+    EXPECT_EQ(preview->convertToWorldSpace(preview->getAnchorPointInPoints()), Vec2(640, 380));
+    EXPECT_TRUE(cbtest::isShown(play));
+    EXPECT_FALSE(finish->isVisible());
+    for (ui::Button* button : {play, finish}) {
+        SCOPED_TRACE(button->getName());
+        EXPECT_TRUE(button->isTouchEnabled());
+        EXPECT_GT(pictureDifference(resolved(button->getNormalFile().file), resolved(button->getPressedFile().file)),
+                  5.f);
+    }
+    EXPECT_EQ(touchable(movie.root), (std::set<std::string>{"PlayBtn", "FinishBtn"}));
+
+    // The preview place as the demo previews fill it (800 x 450).
+    loadImageAtPixelSize(preview, "1101R.png");
+    const Rect screen = cbtest::worldBox(preview);
+    EXPECT_TRUE(screen.size.equals(Size(800, 450)));
+    EXPECT_TRUE(inside(screen, pageArea));
+    const Rect playBox = cbtest::worldBox(play);
+    EXPECT_TRUE(inside(playBox, screen));
+    EXPECT_EQ(Vec2(playBox.getMidX(), playBox.getMidY()), Vec2(screen.getMidX(), screen.getMidY()));
+    const Rect finishBox = cbtest::worldBox(finish);
+    EXPECT_TRUE(inside(finishBox, pageArea));
+    EXPECT_FALSE(overlap(finishBox, screen));
+    for (const char* name : {"LeftBtn", "RightBtn", "ResetBtn", "ConfirmBtn", "UpBtn", "DownBtn"})
+        EXPECT_FALSE(overlap(finishBox, cbtest::worldBox(bar.get(name)))) << name;
+    for (const char* name : {"ReturnBtn", "SignBtn", "ScoreBtn", "DrawBtn"})
+        EXPECT_FALSE(overlap(finishBox, cbtest::worldBox(hub.get(name)))) << name;
+    for (Node* n : allNodes(movie.root)) {
+        const Rect box = cbtest::worldBox(n);
+        if (box.size.width > 0.f && box.size.height > 0.f) {
+            EXPECT_TRUE(inside(box, pageArea)) << n->getName();
+        }
+    }
+
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        const ValueMap lecture = plist(file);
+        for (const auto& [section, name] : mapAt(lecture, "Movie")) {
+            SCOPED_TRACE(file + " movie " + section);
+            EXPECT_TRUE(section == "5" || section == "7" || section == "8");
+            ImageData picture;
+            ASSERT_TRUE(image::decodeFile(resolved(name.asString() + ".png"), picture));
+            EXPECT_EQ(picture.width, 800);
+            EXPECT_EQ(picture.height, 450);
+        }
+    }
+}
+
 // The drawer: nothing takes touches but its buttons; the handle comes after the
 // panel (drawn and touched above it); the timelines move only the panel, from off
 // the window's right edge to beside the handle and back, as the program plays them.
@@ -2353,6 +2422,271 @@ TEST_F(ContentTest, GradeOneOffersNineLecturesWithPicturesAndTitles)
         ASSERT_NE(it, config.end()) << grade;
         ASSERT_EQ(it->second.getType(), Value::Type::VECTOR) << grade;
         EXPECT_TRUE(it->second.asValueVector().empty()) << grade;
+    }
+}
+
+// ---- the game section ------------------------------------------------------------------
+
+bool isText(Node* n) { return dynamic_cast<ui::Text*>(n) != nullptr; }
+bool isHiddenButton(Node* n) { return isButton(n) && !n->isVisible(); }
+bool isShownButton(Node* n) { return isButton(n) && n->isVisible(); }
+
+// The game area of the frame: between the players' column and the buttons' column.
+const Rect kGameArea(240, 0, 840, 720);
+
+const char* const kGameLayouts[] = {"Game41.csb", "Game51.csb", "Game71.csb", "Game91.csb"};
+
+// The frame, the board and the four game layouts hold the nodes the code looks up,
+// of the kind, tag and flags it relies on.
+TEST_F(ContentTest, GameLayoutsHoldTheNodesTheFrameTheBoardAndTheGamesLookUp)
+{
+    std::vector<NodeRow> rows;
+    const auto add = [&](const std::string& file, const std::string& node, const std::string& what,
+                         std::function<bool(Node*)> check) { rows.push_back({file, node, what, std::move(check)}); };
+
+    add("GameLayer.csb", "BgImage", "the backdrop, keeping its size",
+        [](Node* n) { return isBackdrop(n) && holdsItsSize(n, Size(1280, 720)); });
+    add("GameLayer.csb", "GamePanel", "a Node at the origin, a child of the root right after \"BgImage\"", [](Node* n) {
+        const auto& siblings = n->getParent()->getChildren();
+        return isPlainNode(n) && n->getPosition() == Vec2::ZERO && n->getParent()->getParent() == nullptr &&
+               siblings.size() > 1 && siblings.at(1) == n && siblings.at(0)->getName() == "BgImage";
+    });
+    for (const char* name : {"TimeText", "ScoreText", "PageNum1", "PageNum2"}) add("GameLayer.csb", name, "a Text", isText);
+    for (const char* name : {"StartBtn", "PauseBtn", "StopBtn", "ResetBtn"})
+        add("GameLayer.csb", name, "a hidden Button", isHiddenButton);
+    for (const char* name : {"RankBtn", "ReturnBtn", "LeftBtn", "RightBtn", "DownBtn", "UpBtn"})
+        add("GameLayer.csb", name, "a shown Button", isShownButton);
+    for (int i = 1; i <= 5; ++i)
+        add("GameLayer.csb", numbered("PosNode", i), "a Node whose head icon (110 x 130) stays clear of the game area",
+            [](Node* n) {
+                const Rect icon(n->getParent()->convertToWorldSpace(n->getPosition()) - Vec2(55, 65), Size(110, 130));
+                return isPlainNode(n) && inside(icon, kDesignArea) && !overlap(icon, kGameArea);
+            });
+
+    add("RankLayer.csb", "RankLayer", "a backdrop panel over the window that takes touches", [](Node* n) {
+        auto* panel = dynamic_cast<ui::Layout*>(n);
+        return panel && panel->isTouchEnabled() && cbtest::worldBox(n).equals(kDesignArea);
+    });
+    for (const char* name : {"CloseBtn", "UpBtn", "DownBtn"}) add("RankLayer.csb", name, "a shown Button", isShownButton);
+    add("RankLayer.csb", "PageText", "a Text", isText);
+    for (int i = 1; i <= 5; ++i)
+        add("RankLayer.csb", numbered("RankPanel", i),
+            "a panel with its own \"RandText\", \"ScoreText\", \"TimeText\" (Text), \"PosNode\" (Node) and, on rows "
+            "1-3 only, \"RandImage\" (ImageView), a Head2 icon fitting inside it",
+            [i](Node* n) {
+                auto* row = dynamic_cast<ui::Widget*>(n);
+                Node* spot = n->getChildByName("PosNode");
+                const bool medal = dynamic_cast<ui::ImageView*>(n->getChildByName("RandImage")) != nullptr;
+                return row && isText(n->getChildByName("RandText")) && isText(n->getChildByName("ScoreText")) &&
+                       isText(n->getChildByName("TimeText")) && isPlainNode(spot) && medal == (i <= 3) &&
+                       inside(Rect(spot->getPosition() - Vec2(45, 55), Size(90, 110)), Rect(Vec2::ZERO, row->getContentSize()));
+            });
+
+    for (const char* file : kGameLayouts) {
+        add(file, "TitleText", "a Text", isText);
+        add(file, "QImg", "an ImageView, touch off", isQuietImage);
+        add(file, "BoardImage", "an ImageView, touch off", isQuietImage);
+        for (int option = 1; option <= 4; ++option)
+            add(file, numbered("OperImg", option), "an ImageView tagged " + std::to_string(10000 + option),
+                [option](Node* n) { return dynamic_cast<ui::ImageView*>(n) && n->getTag() == 10000 + option; });
+    }
+    add("Game91.csb", "AniImg1", "the shot's place", [](Node* n) { return n != nullptr; });
+    add("Game91.csb", "ContImg1", "the cannon, an ImageView", [](Node* n) { return dynamic_cast<ui::ImageView*>(n); });
+    add("Game71.csb", "AniImg", "the piece, an ImageView, a child of the root", [](Node* n) {
+        return dynamic_cast<ui::ImageView*>(n) && n->getParent()->getName() == "Game71";
+    });
+    for (int i = 1; i <= 10; ++i)
+        add("Game71.csb", numbered("ContImg", i), "a square, an ImageView beside the piece", [](Node* n) {
+            return dynamic_cast<ui::ImageView*>(n) && n->getParent()->getName() == "Game71";
+        });
+
+    for (const NodeRow& row : rows) {
+        Loaded layout(row.file.c_str());
+        ASSERT_NE(layout.root, nullptr) << row.file;
+        Node* node = cbtest::findNode(layout.root, row.node);
+        EXPECT_TRUE(node && row.check(node)) << row.file << ": \"" << row.node << "\" should be " << row.what;
+    }
+    // The families end where the games stop looking.
+    const struct {
+        const char* file;
+        const char* missing;
+    } ends[] = {{"Game41.csb", "OperImg5"}, {"Game51.csb", "OperImg5"}, {"Game71.csb", "OperImg5"},
+                {"Game91.csb", "OperImg5"}, {"Game71.csb", "AniImg1"},  {"Game71.csb", "ContImg11"},
+                {"GameLayer.csb", "PosNode6"}, {"RankLayer.csb", "RankPanel6"}};
+    for (const auto& end : ends) {
+        Loaded layout(end.file);
+        EXPECT_EQ(cbtest::findNode(layout.root, end.missing), nullptr) << end.file << ": " << end.missing;
+    }
+}
+
+// A game lies in the frame's game area, under none of the frame's controls, and
+// shares no name with the frame; the frame's controls lie apart from each other.
+TEST_F(ContentTest, GamesStayInTheFramesGameArea)
+{
+    Loaded frame("GameLayer.csb");
+    ASSERT_NE(frame.root, nullptr);
+    std::set<std::string> frameNames;
+    std::vector<Rect> controls;
+    for (Node* n : allNodes(frame.root)) {
+        frameNames.insert(n->getName());
+        if (isButton(n) || isText(n)) controls.push_back(cbtest::worldBox(n));
+    }
+    EXPECT_TRUE(inside(Rect(640, 360, 0, 0), kGameArea));
+    for (const Rect& control : controls) EXPECT_FALSE(overlap(control, kGameArea) && control.size.width > 0.f);
+    for (const char* file : kGameLayouts) {
+        Loaded game(file);
+        ASSERT_NE(game.root, nullptr) << file;
+        EXPECT_EQ(game.root->getPosition(), Vec2::ZERO) << file;
+        for (Node* n : allNodes(game.root)) {
+            if (n == game.root) continue;
+            EXPECT_FALSE(frameNames.count(n->getName())) << file << ": " << n->getName();
+            const Rect box = cbtest::worldBox(n);
+            EXPECT_TRUE(inside(box, kGameArea)) << file << ": " << n->getName();
+        }
+    }
+    // A right balloon flies up by the window's height less its own, and bursts there
+    // inside the window.
+    Loaded balloons("Game51.csb");
+    for (int option = 1; option <= 4; ++option) {
+        Node* balloon = balloons.get(numbered("OperImg", option));
+        ASSERT_NE(balloon, nullptr);
+        Rect flown = cbtest::worldBox(balloon);
+        flown.origin.y += 720.f - balloon->getContentSize().height;
+        EXPECT_TRUE(inside(flown, kGameArea)) << option;
+        for (const char* other : {"TitleText", "BoardImage"}) EXPECT_FALSE(overlap(flown, cbtest::worldBox(balloons.get(other))));
+    }
+    // The cannon's shots: frames of 800 x 420 around "AniImg1", the targets 150 above
+    // it 200 apart from 300 left of it, the muzzle 110 below it.
+    Loaded cannon("Game91.csb");
+    Node* shot = cannon.get("AniImg1");
+    ASSERT_NE(shot, nullptr);
+    const Vec2 at = shot->getParent()->convertToWorldSpace(shot->getPosition());
+    EXPECT_TRUE(inside(Rect(at.x - 400, at.y - 210, 800, 420), kDesignArea));
+    for (int option = 1; option <= 4; ++option) {
+        const Rect target = cbtest::worldBox(cannon.get(numbered("OperImg", option)));
+        EXPECT_NEAR(target.getMidX(), at.x - 300.f + 200.f * (option - 1), 1.f) << option;
+        EXPECT_NEAR(target.getMidY(), at.y + 150.f, 1.f) << option;
+    }
+    const Rect gun = cbtest::worldBox(cannon.get("ContImg1"));
+    EXPECT_NEAR(gun.getMidX(), at.x, 1.f);
+    EXPECT_TRUE(gun.containsPoint(Vec2(at.x, at.y - 110.f - 5.f)));
+    EXPECT_GE(gun.getMaxY(), at.y - 110.f - 5.f);
+}
+
+// Every demo lecture's game section follows the game table: its layout exists, its
+// pictures are found, its animations are in the table, its sounds exist, and each
+// question list holds ten entries with answers 1-4; every title and question text
+// fits its layout's "TitleText".
+TEST_F(ContentTest, EveryDemoGameSectionFollowsTheGameTable)
+{
+    const ValueMap animations = plist("Animations.plist");
+    const std::map<std::string, int> expectedType = {{"1101.plist", 4}, {"1105.plist", 5}, {"1107.plist", 7}, {"1109.plist", 9}};
+    int games = 0;
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        SCOPED_TRACE(file);
+        const ValueMap lecture = plist(file);
+        const ValueMap& game = mapAt(lecture, "Game");
+        if (game.empty()) continue;
+        ++games;
+        const int type = numberAt(game, "GameType");
+        if (expectedType.count(file)) EXPECT_EQ(type, expectedType.at(file));
+        const int qnum = numberAt(game, "QNum");
+        EXPECT_TRUE(qnum >= 1 && qnum <= 10) << qnum;
+        EXPECT_EQ(qnum, type == 7 ? 8 : 5);
+        EXPECT_GT(numberAt(game, "Time"), 0);
+        EXPECT_EQ(numberAt(game, "LayoutType"), 1);
+        const std::string layoutFile = "Game" + std::to_string(type) + std::to_string(numberAt(game, "LayoutType")) + ".csb";
+        EXPECT_TRUE(exists(layoutFile)) << layoutFile;
+        const auto picture = [&](const std::string& name) {
+            ImageData image;
+            EXPECT_EQ(resolved(name), kRes + "Demo/" + name);
+            EXPECT_TRUE(image::decodeFile(resolved(name), image)) << name;
+        };
+        picture(textAt(game, "BgImg"));
+        picture(textAt(game, "BoardImg"));
+        const int questionType = numberAt(game, "QuestionType");
+        EXPECT_TRUE(questionType == 1 || questionType == 2);
+        const ValueVector& questions = listAt(game, "Questions");
+        const ValueVector& answers = listAt(game, "Answers");
+        const ValueVector& options = listAt(game, "SelectImgs");
+        EXPECT_EQ(questions.size(), 10u);
+        EXPECT_EQ(answers.size(), 10u);
+        EXPECT_EQ(options.size(), 10u);
+        std::set<int> answerValues;
+        for (const Value& answer : answers) {
+            ASSERT_EQ(answer.getType(), Value::Type::INTEGER);
+            EXPECT_TRUE(answer.asInt() >= 1 && answer.asInt() <= 4) << answer.asInt();
+            answerValues.insert(answer.asInt());
+        }
+        EXPECT_EQ(answerValues.size(), 4u) << "the answers vary over 1-4";
+        for (const Value& list : options) {
+            ASSERT_EQ(list.getType(), Value::Type::VECTOR);
+            EXPECT_EQ(list.asValueVector().size(), 4u);
+            for (const Value& option : list.asValueVector()) picture(option.asString());
+        }
+        if (questionType == 1)
+            for (const Value& question : questions) picture(question.asString());
+        for (const char* list : {"ContImgs", "AniImgs"})
+            for (const Value& entry : listAt(game, list)) picture(entry.asString());
+        if (type == 7) {
+            EXPECT_EQ(listAt(game, "ContImgs").size(), 10u);
+            EXPECT_EQ(listAt(game, "AniImgs").size(), 1u);
+        }
+
+        std::set<std::string> roles = {"Celebrate", "Effect"};
+        if (type == 9) roles.insert({"Effect1", "Effect2", "Effect3", "Effect4"});
+        if (type == 7) roles.insert({"Action1", "Action2", "Action3"});
+        const ValueMap& played = mapAt(game, "Animations");
+        for (const std::string& role : roles) {
+            EXPECT_EQ(textAt(played, role), role);
+            EXPECT_TRUE(animations.count(textAt(played, role))) << role;
+        }
+        const ValueMap& music = mapAt(game, "Music");
+        EXPECT_EQ(textAt(music, "BackGround"), "GameBg.mp3");
+        EXPECT_EQ(textAt(music, "Effect"), "GameRight.mp3");
+        for (const auto& [role, sound] : music) EXPECT_TRUE(isMp3(resolved(sound.asString()))) << role;
+
+        // The title and every question text fit the title's box at the layout's size.
+        Loaded layout(layoutFile.c_str());
+        ASSERT_NE(layout.root, nullptr);
+        auto* title = layout.get<ui::Text>("TitleText");
+        ASSERT_NE(title, nullptr);
+        std::vector<std::string> texts = {textAt(game, "Title")};
+        if (questionType == 2)
+            for (const Value& question : questions) texts.push_back(question.asString());
+        for (const std::string& text : texts) {
+            EXPECT_FALSE(text.empty());
+            title->setString(text);
+            EXPECT_TRUE(inside(title->getVirtualRenderer()->getTextRect(), Rect(Vec2::ZERO, title->getContentSize())))
+                << text;
+        }
+    }
+    EXPECT_EQ(games, 4);
+}
+
+// The frame's and the board's texts fit their boxes with the longest values they
+// show: five-digit scores, "59:59" and two-digit page numbers.
+TEST_F(ContentTest, GameFrameTextsFitTheirBoxes)
+{
+    const struct {
+        const char* file;
+        const char* node;
+        const char* text;
+    } rows[] = {{"GameLayer.csb", "TimeText", "59:59"},  {"GameLayer.csb", "ScoreText", "10000"},
+                {"GameLayer.csb", "PageNum1", "10"},     {"GameLayer.csb", "PageNum2", "10"},
+                {"RankLayer.csb", "PageText", "10/10"},  {"RankLayer.csb", "ScoreText", "10000"},
+                {"RankLayer.csb", "TimeText", "59:59"},  {"RankLayer.csb", "RandText", "10"}};
+    for (const auto& row : rows) {
+        Loaded layout(row.file);
+        ASSERT_NE(layout.root, nullptr) << row.file;
+        for (Node* n : allNodes(layout.root)) {
+            auto* text = dynamic_cast<ui::Text*>(n);
+            if (!text) continue;
+            if (text->getName() == row.node) text->setString(row.text);
+            EXPECT_TRUE(inside(text->getVirtualRenderer()->getTextRect(), Rect(Vec2::ZERO, text->getContentSize())))
+                << row.file << ": \"" << text->getName() << "\"";
+            EXPECT_TRUE(exists(text->getFontName())) << row.file << ": " << text->getName();
+        }
     }
 }
 

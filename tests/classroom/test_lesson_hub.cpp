@@ -21,6 +21,7 @@
 #include "editor/LayoutBuilder.h"
 #include "lesson/FuncBtnLayer.h"
 #include "lesson/NavLayer.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
@@ -72,9 +73,12 @@ TEST_F(LessonHub, OnEntryTheReviewTabIsChosenAndTheBarsStandInTheirOrder)
     EXPECT_EQ(drawer()->getLocalZOrder(), 102);
     EXPECT_LT(funcBar()->getOrderOfArrival(), drawer()->getOrderOfArrival());
 
-    // The review is chosen: its tab highlighted, and no section exists yet to open.
+    // The review is chosen: its tab highlighted and its section open below the
+    // function-button bar.
     EXPECT_EQ(highlightedTab(), 1);
-    EXPECT_EQ(nav()->getCurrentLayer(), nullptr);
+    ASSERT_NE(dynamic_cast<ReviewLayer*>(nav()->getCurrentLayer()), nullptr);
+    EXPECT_EQ(nav()->getCurrentLayer()->getParent(), hub);
+    EXPECT_EQ(nav()->getCurrentLayer()->getLocalZOrder(), NavLayer::kSectionZOrder);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Review));
     // The hub starts no music.
     EXPECT_EQ(AudioManager::getInstance()->musicId, experimental::AudioEngine::INVALID_AUDIO_ID);

@@ -40,6 +40,7 @@
 #include "courses/LocalStorage.h"
 #include "lesson/FuncBtnLayer.h"
 #include "lesson/NavLayer.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
@@ -338,7 +339,7 @@ protected:
     void stepThroughTheExercisePages(const std::string& firstStem, bool shots = false)
     {
         EXPECT_EQ(highlightedTab(), 1);
-        EXPECT_EQ(nav()->getCurrentLayer(), nullptr);
+        EXPECT_NE(dynamic_cast<ReviewLayer*>(nav()->getCurrentLayer()), nullptr);
         openTab(3);
         ASSERT_NE(frame(), nullptr);
         EXPECT_EQ(stemShown(), firstStem);

@@ -17,7 +17,9 @@
 #include "classroom/PopupLayer.h"
 #include "cocos2d.h"
 #include "lesson/FuncBtnLayer.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/NavLayer.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
@@ -180,7 +182,8 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
     stage.step();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(highlightedTab(), 4);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // the game section is not part of this build
+    ASSERT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
+    EXPECT_EQ(nav->getCurrentLayer()->getLocalZOrder(), NavLayer::kGameZOrder);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Exercise));
     settle();
     EXPECT_LE(panelWidth(2), 0.f);
@@ -200,10 +203,15 @@ TEST_F(LessonWalk, TheSecondAndThirdSectionsLeadToTheirNeighboursAtBothEnds)
     expectTopic(advanced, 0, true);
     press(FuncBtn::Left);
     EXPECT_EQ(highlightedTab(), 4);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    ASSERT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
+
+    // The game section takes every touch: its frame's own Right opens section 2.
+    settle();
+    stage.tapNode(cbtest::findNode(nav->getCurrentLayer(), "RightBtn"));
+    settle();
+    EXPECT_EQ(highlightedTab(), 5);
 
     // Right past the last topic of section 2 opens section 3 as its tab does.
-    openTab(5);
     for (int i = 1; i < static_cast<int>(advanced.size()); ++i) {
         press(FuncBtn::Right);
         expectTopic(advanced, i, true);
@@ -232,7 +240,8 @@ TEST_F(LessonWalk, TheSecondAndThirdSectionsLeadToTheirNeighboursAtBothEnds)
     press(FuncBtn::Right);
     EXPECT_EQ(highlightedTab(), 7);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Summary));
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // the summary section is not part of this build
+    EXPECT_NE(dynamic_cast<SummaryLayer*>(nav->getCurrentLayer()), nullptr);
+    EXPECT_EQ(buttonsShown(), "0");
 }
 
 TEST_F(LessonWalk, FunctionButtonsOfARemovedFrameDoNothing)
@@ -270,7 +279,8 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     EXPECT_LE(panelWidth(2), 0.f);
     // The panels after the closed one have moved up: the game tab now covers most
     // of where ExBtn1 was, all but a strip at its left edge, between tabs 3 and 4.
-    // A tap there finds nothing, not even the page button in its closed panel.
+    // A tap there finds nothing, not even the page button in its closed panel, and
+    // the flash section stays open.
     const Rect gameTab = cbtest::worldBox(cbtest::findNode(nav, "NavBtn4"));
     ASSERT_LT(box.getMinX(), gameTab.getMinX());
     const Vec2 where((box.getMinX() + gameTab.getMinX()) / 2.f, box.getMidY());
@@ -281,7 +291,7 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     EXPECT_EQ(report.claimer, nullptr) << report.claimerNodeName;
     EXPECT_EQ(highlightedTab(), 2);
     EXPECT_EQ(SubManage::getInstance()->topicIndex, -1);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    EXPECT_NE(dynamic_cast<FlashLayer*>(nav->getCurrentLayer()), nullptr);
 
     // Tab 3, then tab 1 before the panel has opened: the panel opens all the same,
     // and its buttons, bound to the removed frame, do nothing.
@@ -297,7 +307,7 @@ TEST_F(LessonWalk, PageButtonsOfARemovedFrameDoNothingAndTheirPanelCloses)
     stage.tapNode(cbtest::findNode(nav, "ExBtn2"));
     stage.step();
     EXPECT_EQ(SubManage::getInstance()->topicIndex, index);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    EXPECT_NE(dynamic_cast<ReviewLayer*>(nav->getCurrentLayer()), nullptr);
 }
 
 } // namespace

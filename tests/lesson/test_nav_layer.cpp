@@ -15,7 +15,9 @@
 #include "cocos2d.h"
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutBuilder.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/NavLayer.h"
+#include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "support/ServiceFakes.h"
@@ -115,12 +117,24 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
 {
     struct Case {
         int tab;
-        int section;  // -1: left as it was
-        bool frame;   // the page frame is created
+        int section;        // -1: left as it was
+        std::string layer;  // the class of the section layer created, "" for none
+        bool frame() const { return layer == "frame"; }
     };
+    // The game section (tab 4) covers the window and takes every touch, so it
+    // comes last: its tab is tapped, and the tap after it reaches nothing.
     const std::vector<Case> cases = {
-        {1, 5, false}, {2, 7, false}, {3, 1, true}, {4, -1, false},
-        {5, 2, true},  {6, 3, true},  {7, 8, false}, {8, 4, false},
+        {1, 5, "review"}, {2, 7, "flash"},  {3, 1, "frame"}, {5, 2, "frame"},
+        {6, 3, "frame"},  {7, 8, "summary"}, {8, 4, ""},     {4, -1, "game"},
+    };
+    const auto classOf = [](Node* layer) -> std::string {
+        if (!layer) return "";
+        if (dynamic_cast<TopicLayer*>(layer)) return "frame";
+        if (dynamic_cast<ReviewLayer*>(layer)) return "review";
+        if (dynamic_cast<FlashLayer*>(layer)) return "flash";
+        if (dynamic_cast<SummaryLayer*>(layer)) return "summary";
+        if (dynamic_cast<InteractGameLayer*>(layer)) return "game";
+        return "another class";
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
@@ -131,17 +145,24 @@ TEST_F(NavLayerTest, ATabIsHighlightedAloneAndOpensItsSection)
         EXPECT_EQ(SubManage::getInstance()->section, c.section < 0 ? 42 : c.section);
 
         Node* layer = nav->getCurrentLayer();
-        EXPECT_EQ(dynamic_cast<TopicLayer*>(layer) != nullptr, c.frame);
+        EXPECT_EQ(classOf(layer), c.layer);
+        const bool game = c.tab == static_cast<int>(NavLayerTag::InteractGame);
         if (layer) {
             EXPECT_EQ(layer->getParent(), stage.runningScene());
-            EXPECT_EQ(layer->getLocalZOrder(), NavLayer::kSectionZOrder);
+            EXPECT_EQ(layer->getLocalZOrder(), game ? NavLayer::kGameZOrder : NavLayer::kSectionZOrder);
         }
         // The section opened before has left the screen.
         std::size_t frames = 0;
         for (Node* child : stage.runningScene()->getChildren()) frames += dynamic_cast<TopicLayer*>(child) != nullptr;
-        EXPECT_EQ(frames, c.frame ? 1u : 0u);
+        EXPECT_EQ(frames, c.frame() ? 1u : 0u);
         settle();
     }
+    // Even without its layouts the game section swallows the tap on a tab.
+    const TouchDispatchReport tap = stage.tap(cbtest::worldBox(cbtest::findNode(nav, "NavBtn5")).origin + Vec2(5, 5));
+    EXPECT_NE(tap.claimer, nullptr);
+    EXPECT_TRUE(nav->getTabs()[3]->isHighlighted());
+    EXPECT_FALSE(nav->getTabs()[4]->isHighlighted());
+    EXPECT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
 }
 
 TEST_F(NavLayerTest, ANumberThatIsNoTabRemovesTheSectionAndCreatesNone)
@@ -263,7 +284,7 @@ TEST_F(NavLayerTest, ATabChosenWhileTheStripMovesGetsItsSectionButNoPanelChange)
     stage.step();
     nav->select(1);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Review));
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);
+    EXPECT_NE(dynamic_cast<ReviewLayer*>(nav->getCurrentLayer()), nullptr);
     nav->select(5);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Advanced));
     EXPECT_NE(nav->getCurrentLayer(), nullptr);

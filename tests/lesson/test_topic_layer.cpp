@@ -18,6 +18,7 @@
 #include "editor/CSLoader.h"
 #include "editor/LayoutBuilder.h"
 #include "lesson/FuncBtnLayer.h"
+#include "lesson/InteractGameLayer.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
@@ -409,7 +410,8 @@ TEST_F(TopicLayerTest, RightPastTheFirstSectionShowsTheBreakWhoseEndOpensTheGame
     stage.step();
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(highlightedTab(), 4);
-    EXPECT_EQ(nav->getCurrentLayer(), nullptr);  // no game section in this build
+    ASSERT_NE(dynamic_cast<InteractGameLayer*>(nav->getCurrentLayer()), nullptr);
+    EXPECT_EQ(nav->getCurrentLayer()->getLocalZOrder(), NavLayer::kGameZOrder);
     EXPECT_EQ(SubManage::getInstance()->section, static_cast<int>(LessonSection::Exercise));
     EXPECT_EQ(buttonsShown(), "");
 }
@@ -480,6 +482,11 @@ TEST_F(TopicLayerTest, AReplacedFrameLeavesTheScreenAndItsButtonsAtOnce)
 {
     // Left on the first topic leaves for the flash section, which builds nothing
     // here: the function and page buttons still carry the old frame's listeners.
+    NavLayer::setSectionFactoryForTests(
+        [](int n) -> Node* { return n == static_cast<int>(NavLayerTag::Flash) ? nullptr : NavLayer::createSectionLayer(n); });
+    struct RestoreFactory {
+        ~RestoreFactory() { NavLayer::setSectionFactoryForTests(nullptr); }
+    } restore;
     openTab(3);
     TopicLayer* old = frame();
     ASSERT_NE(old, nullptr);

@@ -416,6 +416,89 @@ Canvas seaWaveFrame(int i, int n)
     return c;
 }
 
+// ---- the choice games ----------------------------------------------------------------
+
+// A right answer in a game: a gold ring bursts open over the option and coloured
+// stars fly out and fade, with a star popping in the middle.
+Canvas gameEffect(int i, int n)
+{
+    Canvas c(220, 220);
+    const Vec centre{110.f, 110.f};
+    const float t = static_cast<float>(i) / (n - 1);
+    const float fade = 1.f - clamp01((t - 0.6f) / 0.4f);
+    const float reach = easeOut(t);
+    c.stroke(circle(centre, 20.f + 70.f * reach), hex("ffd23f"), 10.f * (1.f - t) + 2.f, fade);
+    for (int k = 0; k < 8; ++k) {
+        const Vec at = centre + dir(k * 45.f + 22.5f, 26.f + 68.f * reach);
+        c.fill(star(at, 12.f - 4.f * t, 5.f, 5, k * 30.f + t * 120.f), kBurst[k % 5], fade);
+    }
+    static const float pop[] = {0.3f, 0.8f, 1.15f, 1.f, 0.85f, 0.6f};
+    const Shape big = placed(star({0.f, 0.f}, 34.f, 15.f, 5), {centre, pop[i % 6]});
+    c.fill(big, radial(hex("fff0a8"), hex("ffc21f"), centre + Vec{-6.f, -10.f}, 40.f), fade);
+    return c;
+}
+
+// A shot of the star cannon to target n (1-4): the frame is 800 x 420 around the
+// shot's place; the muzzle lies 110 below its centre and the targets 150 above it,
+// 200 apart from x -300. A star in the option's colour flies along a low arc with a
+// sparkling trail and bursts on the target.
+Canvas gunShot(int i, int n, int target)
+{
+    Canvas c(800, 420);
+    const Color colour = palette::group(target);
+    const Vec muzzle{400.f, 320.f};
+    const Vec goal{100.f + 200.f * (target - 1), 60.f};
+    const auto along = [&](float t) {
+        const Vec straight = muzzle + (goal - muzzle) * t;
+        return straight + Vec{0.f, -60.f * std::sin(kPi * t)};
+    };
+    const int flight = n - 2;  // frames in the air; the last two burst
+    if (i < flight) {
+        const float t = static_cast<float>(i + 1) / flight;
+        for (int k = 1; k <= 6; ++k) {
+            const float back = t - k * 0.06f;
+            if (back <= 0.f) break;
+            c.fill(circle(along(back), 9.f - k * 1.2f), mix(colour, hex("ffffff"), 0.35f), 0.8f - k * 0.11f);
+        }
+        const Vec at = along(t);
+        const Shape shot = star(at, 34.f, 15.f, 5, i * 35.f);
+        c.shadow(shot, {0.f, 3.f}, 4.f, shadow());
+        c.fill(shot, radial(mix(colour, hex("ffffff"), 0.6f), colour, at + Vec{-6.f, -9.f}, 40.f));
+        c.stroke(grow(shot, -1.f), shade(colour, -0.25f), 2.5f);
+    } else {
+        const float t = static_cast<float>(i - flight + 1) / 2.f;
+        const float fade = 1.f - 0.55f * t;
+        c.stroke(circle(goal, 24.f + 46.f * t), colour, 8.f, fade);
+        for (int k = 0; k < 10; ++k) {
+            const Vec at = goal + dir(k * 36.f, 30.f + 48.f * t);
+            c.fill(star(at, 10.f, 4.5f, 5, k * 20.f), k % 2 ? colour : hex("ffd23f"), fade);
+        }
+        c.fill(circle(goal, 18.f * (1.f - 0.5f * t)), hex("ffffff"), fade);
+    }
+    return c;
+}
+
+// The board walk's piece stepping along: it hops, squashing as it lands and
+// leaning forward in the air. "Action2" is a longer hop with a spin of sparkles
+// (the sixth square); the last frame of each is the piece at rest.
+Canvas pieceWalk(int i, int n, bool sparkles)
+{
+    Canvas c(120, 150);
+    const float t = static_cast<float>(i) / (n - 1);
+    const float hop = i == n - 1 ? 0.f : 30.f * std::sin(kPi * t);
+    const float squash = (i == 0 || i == n - 2) ? 0.12f : 0.f;
+    const float spread = 1.f - hop / 80.f;
+    c.fill(ellipse({60.f, 140.f}, 30.f * spread, 6.f * spread), hex("1b2a3a"), 0.2f);
+    gamePiece(c, {60.f, 138.f - hop}, squash, i == n - 1 ? 0.f : 8.f * std::sin(kPi * t));
+    if (sparkles && i > 0 && i < n - 1) {
+        for (int k = 0; k < 3; ++k) {
+            const Vec at = Vec{60.f, 80.f - hop} + dir(t * 360.f + k * 120.f, 46.f);
+            c.fill(sparkle(at, 9.f, k * 30.f), kBurst[k], 0.9f);
+        }
+    }
+    return c;
+}
+
 namespace {
 
 struct Animation {
@@ -446,6 +529,14 @@ void drawAnimations(Output& out)
         {"Balloon", 8, balloon},
         {"Sail", 8, sailFrame},
         {"SeaWave2", 8, seaWaveFrame},
+        {"Effect", 6, gameEffect},
+        {"Effect1", 6, [](int i, int n) { return gunShot(i, n, 1); }},
+        {"Effect2", 6, [](int i, int n) { return gunShot(i, n, 2); }},
+        {"Effect3", 6, [](int i, int n) { return gunShot(i, n, 3); }},
+        {"Effect4", 6, [](int i, int n) { return gunShot(i, n, 4); }},
+        {"Action1", 6, [](int i, int n) { return pieceWalk(i, n, false); }},
+        {"Action2", 10, [](int i, int n) { return pieceWalk(i, n, true); }},
+        {"Action3", 6, [](int i, int n) { return pieceWalk(i, n, false); }},
     };
     for (const Animation& a : animations) {
         for (int i = 0; i < a.frames; ++i) {

@@ -56,6 +56,11 @@ void badge(Canvas& c, Vec centre, float r, Color base);
 Shape tick(float size, float progress = 1.f);
 // A soft four-pointed sparkle.
 Shape sparkle(Vec centre, float size, float rotation = 0.f);
+// The board walk's piece (a round-headed pawn in the game's honey colour, about 64
+// wide and 110 high) standing with its feet at `feet`; `squash` flattens it (0 none),
+// `lean` tilts it forward in degrees. The lecture's piece picture and its walk frames
+// are drawn with it, so the walk looks like the piece.
+void gamePiece(Canvas& c, Vec feet, float squash, float lean);
 // A white cloud of four puffs around `at`, `s` times its size of about 150 x 80.
 void cloud(Canvas& c, Vec at, float s, float opacity);
 
@@ -85,6 +90,7 @@ void drawLessonScreens(Output& out); // function buttons, page frame, section ba
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 void drawDragDemo(Output& out);     // the demo lectures' drag pages: cards, targets, corner cards
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
+void drawGameScreens(Output& out);  // the game frame and the ranking board
 // Frame i of n of the roll call's "Sail" (the mast and sail, 300 x 200; frame 0
 // furled) and "SeaWave2" (640 x 80): the first frames are also the still pictures
 // the roll call shows before they play.

@@ -566,6 +566,257 @@ void drawPagePictures(Output& out)
     out.save(answerCompare("7 > 4"), dir + "AnswerBigger.png");
 }
 
+// ---- the games' pictures ----------------------------------------------------------------
+//
+// Each game lecture keeps its pictures in its own folder: the frame's background
+// "game_bg.png" (1280 x 720), the board behind the title or question "board.png",
+// the question pictures and the options. They are drawn at the size the game
+// layouts ("Game41.csb" ...) give their places.
+
+enum class Kind { Circle, Square, Triangle, Rectangle, Star, Heart, Oval, Diamond };
+
+const char* kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Circle: return "Circle";
+    case Kind::Square: return "Square";
+    case Kind::Triangle: return "Triangle";
+    case Kind::Rectangle: return "Rectangle";
+    case Kind::Star: return "Star";
+    case Kind::Heart: return "Heart";
+    case Kind::Oval: return "Oval";
+    default: return "Diamond";
+    }
+}
+
+const Kind kKinds[] = {Kind::Circle, Kind::Square,  Kind::Triangle, Kind::Rectangle,
+                       Kind::Star,   Kind::Heart,   Kind::Oval,     Kind::Diamond};
+
+// The shapes of the games: the page shapes, and four more.
+void drawKind(Canvas& c, Kind k, Vec o, float r)
+{
+    switch (k) {
+    case Kind::Circle: drawForm(c, Form::Circle, o, r); return;
+    case Kind::Square: drawForm(c, Form::Square, o, r); return;
+    case Kind::Triangle: drawForm(c, Form::Triangle, o, r); return;
+    case Kind::Rectangle: drawForm(c, Form::Rectangle, o, r); return;
+    default: break;
+    }
+    Shape s;
+    Color base;
+    if (k == Kind::Star) {
+        s = grow(star({o.x, o.y + r * 0.06f}, r * 1.02f, r * 0.45f, 5), r * 0.04f);
+        base = hex("ffc21f");
+    } else if (k == Kind::Heart) {
+        const Shape lobes = unite(circle({o.x - r * 0.42f, o.y - r * 0.3f}, r * 0.5f),
+                                  circle({o.x + r * 0.42f, o.y - r * 0.3f}, r * 0.5f));
+        s = unite(lobes, polygon({{o.x - r * 0.88f, o.y - r * 0.14f}, {o.x + r * 0.88f, o.y - r * 0.14f},
+                                  {o.x, o.y + r * 0.86f}}));
+        base = hex("ef6f9a");
+    } else if (k == Kind::Oval) {
+        s = ellipse(o, r * 1.08f, r * 0.66f);
+        base = violet();
+    } else {
+        s = grow(polygon({{o.x, o.y - r}, {o.x + r * 0.72f, o.y}, {o.x, o.y + r}, {o.x - r * 0.72f, o.y}}), r * 0.04f);
+        base = hex("2bb3a6");
+    }
+    c.shadow(s, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(s, vertical(shade(base, 0.2f), base, o.y - r, o.y + r));
+    c.stroke(grow(s, -1.5f), shade(base, -0.2f), 3.f);
+}
+
+// The game background: a sky over two hills, in the lecture's own colours, with
+// a few clouds kept to the top.
+Canvas gameBackground(Color sky, Color nearHill, Color farHill)
+{
+    Canvas c(1280, 720);
+    c.fill(everywhere(), vertical(sky, hex("f4fbff"), 0.f, 560.f));
+    cloud(c, {200.f, 90.f}, 0.9f, 0.85f);
+    cloud(c, {760.f, 60.f}, 0.7f, 0.7f);
+    c.fill(ellipse({260.f, 860.f}, 760.f, 300.f), farHill);
+    c.fill(ellipse({1040.f, 900.f}, 700.f, 300.f), nearHill);
+    return c;
+}
+
+// The board behind a game's title or question: a cream panel with a honey rim.
+Canvas gameBoard(int w, int h)
+{
+    Canvas c(w, h);
+    const Shape panel = roundRect({w * 0.5f, h * 0.5f - 3.f}, w * 0.5f - 8.f, h * 0.5f - 10.f, 28.f);
+    c.shadow(panel, {0.f, 5.f}, 7.f, shadow());
+    c.fill(panel, vertical(paper(), cream(), 0.f, static_cast<float>(h)));
+    c.stroke(grow(panel, -3.f), honey(), 6.f);
+    return c;
+}
+
+// A plain numeral card of the click game: the digit alone, so the card tells
+// nothing of the count.
+Canvas numeralCard(int n)
+{
+    Canvas c(150, 150);
+    tile(c, hex("e8dcc4"));
+    drawText(c, std::to_string(n), {75.f, 74.f}, n >= 10 ? 70.f : 84.f, digitColour(n > 7 ? n - 7 : n), true);
+    return c;
+}
+
+// A picture of n things (1-10) to count, two rows of up to five on a tile; the
+// kind of thing changes with n.
+Canvas countPicture(int n)
+{
+    Canvas c(460, 220);
+    tile(c, hex("d9e7f2"));
+    const int perRow = n <= 5 ? n : (n + 1) / 2;
+    const int rows = n <= 5 ? 1 : 2;
+    int k = 0;
+    for (int row = 0; row < rows; ++row) {
+        const int inRow = std::min(perRow, n - k);
+        for (int i = 0; i < inRow; ++i, ++k) {
+            const Vec at{230.f + (i - (inRow - 1) * 0.5f) * 84.f, rows == 1 ? 112.f : 64.f + row * 92.f};
+            switch (n % 4) {
+            case 0: apple(c, at + Vec{0.f, 4.f}, 0.62f); break;
+            case 1: goldStar(c, at, 34.f); break;
+            case 2: fish(c, at + Vec{6.f, 0.f}, 0.82f, fishOrange()); break;
+            default: drawForm(c, Form::Circle, at, 30.f); break;
+            }
+        }
+    }
+    return c;
+}
+
+// A balloon of the balloon game with its number, 140 x 230: the body at the top,
+// the string hanging below it.
+Canvas numberBalloon(int n)
+{
+    Canvas c(140, 230);
+    const Color colour = palette::group(1 + (n - 1) % 4);
+    std::vector<Vec> line;
+    for (float t = 0.f; t <= 1.001f; t += 0.05f) line.push_back({70.f + 7.f * std::sin(t * 7.f), 164.f + t * 62.f});
+    c.fill(polyline(line, 2.5f), hex("8a97a4"));
+    const Shape body = ellipse({70.f, 84.f}, 60.f, 74.f);
+    c.shadow(body, {0.f, 4.f}, 6.f, shadow());
+    c.fill(polygon({{62.f, 168.f}, {78.f, 168.f}, {70.f, 155.f}}), shade(colour, -0.15f));
+    c.fill(body, radial(mix(colour, hex("ffffff"), 0.45f), colour, {50.f, 56.f}, 100.f));
+    c.fill(ellipse({46.f, 50.f}, 10.f, 18.f), hex("ffffff"), 0.45f);
+    const Canvas digit = text(std::to_string(n), 64.f, hex("ffffff"), true);
+    const Canvas under = text(std::to_string(n), 64.f, shade(colour, -0.45f), true);
+    c.draw(under, {{72.f, 90.f}}, 0.5f);
+    c.draw(digit, {{70.f, 88.f}});
+    return c;
+}
+
+// A shape card of the board walk, 140 x 140.
+Canvas shapeCard(Kind k)
+{
+    Canvas c(140, 140);
+    tile(c, hex("e8dcc4"));
+    drawKind(c, k, {70.f, 70.f}, 42.f);
+    return c;
+}
+
+// A stepping stone of the board walk, 96 x 64, with its number.
+Canvas steppingStone(int n)
+{
+    Canvas c(96, 64);
+    const Shape stone = ellipse({48.f, 30.f}, 44.f, 26.f);
+    c.shadow(stone, {0.f, 4.f}, 4.f, shadow());
+    c.fill(stone, vertical(hex("e6e1d8"), hex("b9b2a6"), 4.f, 56.f));
+    c.stroke(grow(stone, -1.5f), hex("8e877b"), 3.f);
+    drawText(c, std::to_string(n), {48.f, 30.f}, 30.f, ink(), true);
+    return c;
+}
+
+// The board walk's piece, 80 x 120 (its walk frames draw the same piece).
+Canvas pieceImage()
+{
+    Canvas c(80, 120);
+    gamePiece(c, {40.f, 116.f}, 0.f, 0.f);
+    return c;
+}
+
+// A shape to name in the cannon game, 200 x 200.
+Canvas shapePicture(Kind k)
+{
+    Canvas c(200, 200);
+    tile(c, hex("d9e7f2"));
+    drawKind(c, k, {100.f, 100.f}, 64.f);
+    return c;
+}
+
+// A target board of the cannon game in the colour of its place (1-4, the colour
+// of that place's shot), with a shape's name on it, 160 x 160.
+Canvas targetBoard(Kind k, int place)
+{
+    Canvas c(160, 160);
+    const Color colour = palette::group(place);
+    const Vec o{80.f, 80.f};
+    c.shadow(circle(o, 74.f), {0.f, 4.f}, 5.f, shadow());
+    c.fill(circle(o, 74.f), hex("ffffff"));
+    c.stroke(circle(o, 66.f), colour, 10.f);
+    c.stroke(circle(o, 48.f), mix(colour, hex("ffffff"), 0.55f), 6.f);
+    const std::string name = kindName(k);
+    const Canvas word = text(name, name.size() > 7 ? 25.f : 30.f, ink(), true);
+    const Shape band = roundRect(o, word.width() * 0.5f + 10.f, 22.f, 12.f);
+    c.fill(band, hex("ffffff"), 0.92f);
+    c.draw(word, {o});
+    return c;
+}
+
+// An answer card of the game lectures' summary page: the shape with its name.
+Canvas answerKind(Kind k)
+{
+    Canvas c(170, 170);
+    answerTile(c);
+    drawKind(c, k, {80.f, 72.f}, 40.f);
+    drawText(c, kindName(k), {85.f, 140.f}, 26.f, ink(), true);
+    return c;
+}
+
+void drawGamePictures(Output& out)
+{
+    {
+        const std::string dir = "Demo/1101/img/";
+        out.save(gameBackground(hex("9fd0f5"), hex("b8e2a8"), hex("cdebc2")), dir + "game_bg.png");
+        out.save(gameBoard(640, 240), dir + "board.png");
+        for (int n = 1; n <= 10; ++n) {
+            out.save(countPicture(n), dir + "Count" + std::to_string(n) + ".png");
+            out.save(numeralCard(n), dir + "Card" + std::to_string(n) + ".png");
+        }
+    }
+    {
+        const std::string dir = "Demo/1105/img/";
+        out.save(gameBackground(hex("8fc8f8"), hex("a9dc9a"), hex("c4e8b6")), dir + "game_bg.png");
+        out.save(gameBoard(560, 130), dir + "board.png");
+        for (int n = 1; n <= 10; ++n) out.save(numberBalloon(n), dir + "Balloon" + std::to_string(n) + ".png");
+        // The lecture's page: count the fish; its answer card shows the number.
+        out.save(fishStrip(4), dir + "PageFish4.png");
+        out.save(answerNumber(4, [](Canvas& c, Vec at) { drawForm(c, Form::Circle, at, 11.f); }), dir + "Answer4.png");
+    }
+    {
+        const std::string dir = "Demo/1107/img/";
+        out.save(gameBackground(hex("b5dcf7"), hex("9fd48f"), hex("bfe3ae")), dir + "game_bg.png");
+        out.save(gameBoard(760, 110), dir + "board.png");
+        for (Kind k : kKinds) out.save(shapeCard(k), dir + kindName(k) + ".png");
+        for (int n = 1; n <= 10; ++n) out.save(steppingStone(n), dir + "Stone" + std::to_string(n) + ".png");
+        out.save(pieceImage(), dir + "Piece.png");
+        out.save(formTile(Form::Circle), dir + "PageCircle.png");
+        out.save(formTile(Form::Triangle), dir + "PageTriangle.png");
+        out.save(formTile(Form::Square), dir + "PageSquare.png");
+        out.save(answerKind(Kind::Triangle), dir + "AnswerTriangle.png");
+    }
+    {
+        const std::string dir = "Demo/1109/img/";
+        out.save(gameBackground(hex("a7c9f5"), hex("b2dca0"), hex("cfe9c0")), dir + "game_bg.png");
+        out.save(gameBoard(320, 220), dir + "board.png");
+        for (Kind k : kKinds) {
+            out.save(shapePicture(k), dir + "Shape" + kindName(k) + ".png");
+            for (int place = 1; place <= 4; ++place)
+                out.save(targetBoard(k, place), dir + "Target" + kindName(k) + std::to_string(place) + ".png");
+        }
+        out.save(formTile(Form::Square), dir + "PageSquare.png");
+        out.save(answerKind(Kind::Square), dir + "AnswerSquare.png");
+    }
+}
+
 // ---- movies ---------------------------------------------------------------------------------
 
 // The backdrop of the lecture's movies: a sky over soft hills with the title.
@@ -673,6 +924,7 @@ void drawDemoLecture(Output& out)
 {
     drawMatchingPictures(out);
     drawPagePictures(out);
+    drawGamePictures(out);
     drawPreviews(out);
     drawDragDemo(out);
 }

@@ -1,10 +1,12 @@
 // The lesson player's screens: the function buttons, the page frame with its
 // voice button, the section bar with its tabs, page buttons and strip arrows,
-// and the pop-ups (break, class start, lesson finished) with their buttons.
+// the pop-ups (break, class start, lesson finished) with their buttons, and the
+// movie section's backdrop and buttons.
 //
 // Buttons that the program highlights (tabs, page buttons) show their "pressed"
 // picture while highlighted, so the pressed pictures here are the selected look:
 // a warm honey fill that stands out from the white of the others.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -370,6 +372,114 @@ void drawPlayButton(Output& out)
     out.save(bar, "ui/Lesson/PlayBar.png");
 }
 
+// ---- the movie section ---------------------------------------------------------------
+
+// 1280 x 558, behind the review, flash and summary movies, from the ledge (design
+// y 92) up to the section bar (650): a little classroom cinema. Red curtains
+// gathered at both sides under a scalloped valance, a wooden stage edge at the
+// bottom, and in the middle the screen: a honey frame around a dark picture area
+// of exactly the preview's place (800 x 450 centred at design (640, 380)), which
+// shows while a lecture has no preview.
+void drawMovieBackground(Output& out)
+{
+    const float top = 650.f, h = 558.f;
+    auto y = [top](float design) { return top - design; };
+    Canvas c(1280, 558);
+    c.fill(everywhere(), vertical(hex("f9eedb"), hex("f1dfc0"), 0.f, h));
+
+    // The stage edge.
+    c.fill(roundRect({640.f, h - 14.f}, 660.f, 22.f, 6.f), vertical(hex("d9a066"), hex("b97c45"), h - 36.f, h));
+    c.fill(segment({0.f, h - 34.f}, {1280.f, h - 34.f}, 3.f), hex("ffffff"), 0.35f);
+
+    // Curtains: folds as soft vertical bands, gathered by a tie-back at design
+    // y 200 and flaring a little below it.
+    const Color curtain = hex("d64f5c"), fold = hex("a8323f");
+    const float tieY = y(200.f);
+    for (float side : {-1.f, 1.f}) {
+        const float outer = side < 0.f ? 0.f : 1280.f;
+        const float inner = side < 0.f ? 205.f : 1075.f;
+        const auto edgeAt = [=](float py) {
+            const float t = (py - tieY) / 150.f;
+            return outer + (inner - outer) * (1.f - 0.42f * std::exp(-t * t));
+        };
+        const Shape drape = [=](Vec p) {
+            const float across = side < 0.f ? p.x - edgeAt(p.y) : edgeAt(p.y) - p.x;
+            return std::max(across, -p.y);
+        };
+        c.shadow(drape, {side * -4.f, 0.f}, 10.f, hex("1b2a3a", 0.22f));
+        const Paint folds = [=](Vec p) {
+            const float wave = 0.5f + 0.5f * std::cos((p.x - outer) / 26.f * kPi);
+            return mix(curtain, fold, 0.55f * wave);
+        };
+        c.fill(drape, folds);
+        // The tie-back across the gathered curtain, its knot at the inner edge.
+        const float edge = edgeAt(tieY);
+        c.fill(roundRect({(outer + edge) * 0.5f, tieY}, std::fabs(edge - outer) * 0.5f + 4.f, 8.f, 7.f), honey());
+        c.fill(circle({edge, tieY + 1.f}, 13.f), shade(honey(), -0.1f));
+        c.fill(circle({edge - 3.f, tieY - 3.f}, 4.f), hex("ffffff"), 0.45f);
+    }
+
+    // The screen and its frame.
+    const Vec centre{640.f, y(380.f)};
+    const Shape frame = roundRect(centre, 418.f, 243.f, 26.f);
+    c.shadow(frame, {0.f, 8.f}, 16.f, hex("1b2a3a", 0.25f));
+    c.fill(frame, vertical(hex("ffe08a"), hex("e9b23c"), centre.y - 243.f, centre.y + 243.f));
+    c.stroke(grow(frame, -3.f), hex("ffffff"), 3.f, 0.5f);
+    const Shape screen = roundRect(centre, 400.f, 225.f, 6.f);
+    c.fill(screen, radial(hex("3f5872"), hex("22313f"), centre, 470.f));
+    // A faint strip of film in the middle of the empty screen.
+    const Shape strip = roundRect(centre, 120.f, 46.f, 8.f);
+    Shape holes = [](Vec) { return 1.f; };
+    for (int k = -3; k <= 3; ++k) {
+        for (float row : {-34.f, 34.f}) {
+            holes = unite(holes, roundRect({centre.x + k * 32.f, centre.y + row}, 8.f, 6.f, 2.f));
+        }
+    }
+    c.fill(subtract(strip, holes), hex("ffffff"), 0.12f);
+    c.fill(placed(polygon({{-14.f, -18.f}, {20.f, 0.f}, {-14.f, 18.f}}), {centre}), hex("ffffff"), 0.16f);
+
+    // The valance over the top edge, scalloped.
+    Shape valance = roundRect({640.f, 0.f}, 660.f, 16.f, 4.f);
+    for (int k = 0; k < 17; ++k) valance = unite(valance, circle({k * 80.f, 14.f}, 22.f));
+    c.shadow(valance, {0.f, 4.f}, 6.f, hex("1b2a3a", 0.2f));
+    c.fill(valance, vertical(hex("e0606c"), fold, 0.f, 36.f));
+    c.fill(segment({0.f, 8.f}, {1280.f, 8.f}, 3.f), honey(), 0.9f);
+    out.save(c, "ui/Lesson/MovieBg.png");
+}
+
+// 140 x 140: the play button over the preview, a big white-rimmed tangerine badge
+// with a white triangle. Pressed, it is darker and sits 3 px lower.
+Canvas moviePlayButton(bool pressed)
+{
+    Canvas c(140, 140);
+    const Vec centre{70.f, pressed ? 70.f : 67.f};
+    badge(c, centre, 60.f, pressed ? shade(tangerine(), -0.14f) : tangerine());
+    const Shape play = grow(polygon({{centre.x - 17.f, centre.y - 27.f}, {centre.x + 29.f, centre.y},
+                                     {centre.x - 17.f, centre.y + 27.f}}),
+                            4.f);
+    c.shadow(play, {0.f, 2.f}, 3.f, hex("1b2a3a", 0.25f));
+    c.fill(play, hex("ffffff"));
+    return c;
+}
+
+// A flag on its pole around the point (the end of the lesson).
+Shape finishFlag(Vec o)
+{
+    const Shape pole = segment({o.x - 9.f, o.y - 15.f}, {o.x - 9.f, o.y + 15.f}, 3.5f);
+    const Shape cloth = grow(polygon({{o.x - 8.f, o.y - 15.f}, {o.x + 13.f, o.y - 10.f}, {o.x - 8.f, o.y - 2.f}}), 1.f);
+    return unite(pole, cloth);
+}
+
+void drawMovieSection(Output& out)
+{
+    drawMovieBackground(out);
+    for (bool pressed : {false, true}) {
+        const std::string down = pressed ? "Down" : "";
+        out.save(moviePlayButton(pressed), "ui/Lesson/MoviePlay" + down + ".png");
+        out.save(pill(200, 76, leaf(), pressed, finishFlag, "Finish"), "ui/Lesson/FinishBtn" + down + ".png");
+    }
+}
+
 } // namespace
 
 Canvas pill(int w, int h, Color base, bool pressed, const std::function<Shape(Vec)>& icon, const std::string& label,
@@ -444,6 +554,7 @@ void drawLessonScreens(Output& out)
     drawPopupButtons(out);
     out.save(stackArea(), "ui/Lesson/StackArea.png");
     drawPlayButton(out);
+    drawMovieSection(out);
 }
 
 } // namespace artgen

@@ -80,6 +80,29 @@ Shape sparkle(Vec centre, float size, float rotation)
     return star(centre, size, size * 0.32f, 4, rotation);
 }
 
+void gamePiece(Canvas& c, Vec feet, float squash, float lean)
+{
+    const float sx = 1.f + squash, sy = 1.f - squash;
+    const Place p{feet, 1.f, lean};
+    const auto at = [&](Vec v) { return placePoint({v.x * sx, v.y * sy}, p); };
+    // A bell-shaped body on a round foot, a round head with a face.
+    const Shape foot = placed(ellipse({0.f, -8.f * sy}, 30.f * sx, 10.f * sy), p);
+    const Shape body = placed(polygon({{-26.f * sx, -10.f * sy}, {26.f * sx, -10.f * sy}, {12.f * sx, -66.f * sy},
+                                       {-12.f * sx, -66.f * sy}}),
+                              p);
+    const Shape head = circle(at({0.f, -80.f}), 24.f);
+    const Color base = hex("f5a623");
+    c.shadow(unite(unite(foot, body), head), {0.f, 3.f}, 4.f, palette::shadow());
+    c.fill(unite(foot, body), vertical(shade(base, 0.15f), shade(base, -0.15f), feet.y - 70.f, feet.y));
+    c.fill(head, radial(hex("ffe0a3"), base, at({-8.f, -90.f}), 30.f));
+    c.stroke(grow(unite(unite(foot, body), head), -1.f), shade(base, -0.35f), 2.5f);
+    c.fill(circle(at({-8.f, -82.f}), 3.5f), palette::ink());
+    c.fill(circle(at({8.f, -82.f}), 3.5f), palette::ink());
+    c.fill(arc(at({0.f, -76.f}), 8.f, 100.f, 260.f, 3.f), palette::ink());
+    c.fill(circle(at({-15.f, -74.f}), 4.f), hex("ff8a7a"), 0.6f);
+    c.fill(circle(at({15.f, -74.f}), 4.f), hex("ff8a7a"), 0.6f);
+}
+
 void cloud(Canvas& c, Vec at, float s, float opacity)
 {
     Shape shape = roundRect({at.x, at.y + 10.f * s}, 70.f * s, 18.f * s, 18.f * s);
@@ -144,6 +167,7 @@ int main(int argc, char** argv)
         artgen::drawLessonScreens(output);
         artgen::drawDemoLecture(output);
         artgen::drawClassroomScreens(output);
+        artgen::drawGameScreens(output);
     }
     artgen::closeFonts();
     std::printf("artgen: %zu pictures written under %s\n", output.written().size(), out.c_str());
