@@ -1429,7 +1429,9 @@ TEST_F(ContentTest, LineJigsawAndStackLayoutsHoldTheirFamiliesAsChildrenOfTheRoo
                 } else {
                     EXPECT_NE(dynamic_cast<ui::Layout*>(node), nullptr) << "not a Panel";
                 }
-                if (f.tagBase) EXPECT_EQ(item->getTag(), f.tagBase + i);
+                if (f.tagBase) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
                 EXPECT_EQ(item->getAnchorPoint(), f.anchor);
                 EXPECT_EQ(item->isVisible(), f.visible);
                 EXPECT_FALSE(item->isTouchEnabled());
