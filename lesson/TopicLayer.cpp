@@ -12,6 +12,10 @@
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
+#include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/Jigsaw.h"
+#include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/SingleTopic.h"
 
 using namespace cocos2d;
@@ -50,6 +54,10 @@ struct PageRow {
 
 const PageRow kPageClasses[] = {
     {11, 11, &makePage<SingleTopic>},
+    {301, 303, &makePage<LineImage>},
+    {501, 511, &makePage<DragImage>},
+    {601, 601, &makePage<Jigsaw>},
+    {901, 901, &makePage<DragSort>},
 };
 
 PageFactory pageFactoryFor(int layoutModel)
@@ -64,9 +72,38 @@ PageFactory pageFactoryFor(int layoutModel)
 // each touch as it happens (or nothing), so Confirm does nothing on them.
 using ConfirmCheck = void (*)(TopicLayer& frame, BaseLayer* page);
 
+// A page of class T judges itself and gives its own feedback.
+template <class T>
+void pageChecksItself(TopicLayer& /*frame*/, BaseLayer* page)
+{
+    if (auto* own = dynamic_cast<T*>(page)) own->checkAnswer();
+}
+
+// The line page only judges; the frame shows the verdict, anchored at itself (the
+// page's parent), so the animation lands in the lesson screen above both bars.
+void confirmLines(TopicLayer& frame, BaseLayer* page)
+{
+    auto* lines = dynamic_cast<LineImage*>(page);
+    if (!lines) return;
+    SubManage::getInstance()->showCommon(&frame, lines->checkAnswer(), nullptr);
+}
+
 ConfirmCheck confirmCheckFor(int layoutModel)
 {
     switch (layoutModel) {
+    case 301:
+    case 302:
+    case 303:
+        return &confirmLines;
+    case 501:
+    case 503:
+    case 505:
+    case 509:
+    case 510:
+    case 511:
+        return &pageChecksItself<DragImage>;
+    case 901:
+        return &pageChecksItself<DragSort>;
     default:
         return nullptr;
     }

@@ -5,6 +5,9 @@
 #                              the topic's "Stem" read out by a friendly synthetic
 #                              voice (the topic voice-overs take the "Mp3Name" endings
 #                              _01 ... _12; any further sound goes under <id>/snd/)
+#   res/Demo/<id>/snd/...      the questions that pages play from "ContentDubbing",
+#                              whose words the lesson file does not hold: the table
+#                              of clips below
 #   res/Demo/movie/1101R.mp4   review: counting to five
 #   res/Demo/movie/1101F.mp4   flash: the four shapes
 #   res/Demo/movie/1101S.mp4   summary: what the lesson did
@@ -101,6 +104,20 @@ voiceovers() {
   done < "$pairs"
   echo "demogen: $count voice-overs of $id under $folder"
 }
+
+# ---- questions: the clips of "ContentDubbing" and their words ------------------------------
+clips=0
+while IFS=$'\t' read -r clip words; do
+  [ -n "$clip" ] || continue
+  mkdir -p "$(dirname "$demo/$clip")"
+  speak "$words" "$work/clip.wav"
+  "${SOX[@]}" "$work/clip.wav" -C 64 "$demo/$clip"
+  clips=$((clips + 1))
+done <<'CLIPS'
+1103/snd/1103_Balloons.mp3	Box one is red. Box three is blue. Box four is red.
+1104/snd/1104_Holes.mp3	Put two into the red hole, three into the yellow hole, and one into the blue hole.
+CLIPS
+echo "demogen: $clips questions under $demo"
 
 # ---- movies -----------------------------------------------------------------------------
 fps=12

@@ -28,7 +28,12 @@
 #include "cocostudio/CocoStudio.h"
 #include "editor/LayoutCheck.h"
 #include "lesson/SubManage.h"
+#include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
+#include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/Jigsaw.h"
+#include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
@@ -1019,6 +1024,88 @@ TEST_F(ContentTest, TopicElevenHoldsItsFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The drag pages' layouts (models 501-511): every item a direct child of the root
+// at the origin, at scale 1 and unrotated, touch off and hidden until a topic
+// fills it; cards tagged 10000 + k, targets 20000 + n; the area clear of the
+// answer corner; the play button and its bar on 505 and 511.
+TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
+{
+    const struct {
+        int model;
+        int cards;
+        int targets;
+        int contents;
+        bool play;
+    } rows[] = {
+        {501, 8, 2, 0, false}, {502, 6, 4, 4, false}, {503, 6, 6, 0, false}, {504, 8, 4, 0, false},
+        {505, 6, 6, 0, true},  {506, 6, 8, 0, false}, {507, 6, 4, 4, false}, {508, 6, 8, 0, false},
+        {509, 6, 6, 0, false}, {510, 6, 6, 0, false}, {511, 6, 6, 0, true},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        const struct {
+            const char* family;
+            int count;
+            int tagBase;
+        } families[] = {{"OperImg", row.cards, 10000}, {"PanelImg", row.targets, 20000},
+                        {"ContImg", row.contents, 0},  {"ResultImg", 1, 0}};
+        for (const auto& f : families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.family + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
+                EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+                if (f.tagBase > 0) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+            }
+        }
+        auto* result = topic.get<ui::ImageView>("ResultImg1");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        EXPECT_TRUE(result->getContentSize().equals(Size(170, 170)));
+        auto* play = dynamic_cast<ui::Button*>(topic.root->getChildByName("PlayBtn"));
+        auto* bar = dynamic_cast<ui::LoadingBar*>(topic.root->getChildByName("LoadingBar"));
+        if (!row.play) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PlayBtn"), nullptr);
+            EXPECT_EQ(cbtest::findNode(topic.root, "LoadingBar"), nullptr);
+            continue;
+        }
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(play->isVisible());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FLOAT_EQ(bar->getPercent(), 0.f);
+        for (Node* n : {static_cast<Node*>(play), static_cast<Node*>(bar)}) {
+            EXPECT_TRUE(inside(cbtest::worldBox(n), board)) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), cbtest::worldBox(area))) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), corner)) << n->getName();
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
@@ -1284,6 +1371,318 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
 TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
 {
     expectEveryPageShowsItsPicturesApart(stage, 1, 1, 1, 3);
+}
+
+// The layouts of the line, jigsaw and stacking pages: every item a direct child of
+// the root at the origin, unscaled and unrotated (drags and lines compare raw
+// touch points with the items' boxes), the families numbered from 1 with their
+// tags, the pictures hidden until a topic fills them, nothing that takes touches,
+// "Layout1" clear of "ResultImg1" in its corner.
+TEST_F(ContentTest, LineJigsawAndStackLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
+{
+    enum class Kind { Picture, Panel };
+    struct Family {
+        const char* prefix;
+        int count;
+        Kind kind;
+        int tagBase;  // item i carries tagBase + i; 0 for no tag of its own
+        Vec2 anchor;
+        bool visible;
+    };
+    const Vec2 middle(0.5f, 0.5f), bottom(0.5f, 0.f);
+    const struct {
+        const char* file;
+        std::vector<Family> families;
+    } layouts[] = {
+        {"Topic301.csb", {{"OperImg", 4, Kind::Picture, 10000, middle, false}, {"LineImg", 4, Kind::Picture, 10000, middle, false}}},
+        {"Topic302.csb", {{"OperImg", 4, Kind::Picture, 10000, middle, false}, {"LineImg", 4, Kind::Picture, 10000, middle, false}}},
+        {"Topic303.csb", {{"OperImg", 3, Kind::Picture, 10000, middle, false}, {"LineImg", 3, Kind::Picture, 10000, middle, false}}},
+        {"Topic601.csb",
+         {{"BgImg", 1, Kind::Picture, 0, middle, false},
+          {"PanelImg", 6, Kind::Panel, 20000, middle, true},
+          {"OperImg", 6, Kind::Picture, 10000, middle, false}}},
+        {"Topic901.csb", {{"OperImg", 4, Kind::Picture, 10000, bottom, false}, {"PanelImg", 1, Kind::Panel, 0, bottom, true}}},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.file);
+        Loaded topic(l.file);
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), kDesignArea));
+        auto* result = dynamic_cast<ui::ImageView*>(topic.root->getChildByName("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        EXPECT_TRUE(result->getContentSize().equals(Size(170, 170)));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        for (const Family& f : l.families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.prefix + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                Node* node = topic.root->getChildByName(name);
+                ASSERT_NE(node, nullptr) << "not a child of the root";
+                auto* item = dynamic_cast<ui::Widget*>(node);
+                ASSERT_NE(item, nullptr);
+                if (f.kind == Kind::Picture) {
+                    EXPECT_NE(dynamic_cast<ui::ImageView*>(node), nullptr) << "not an ImageView";
+                } else {
+                    EXPECT_NE(dynamic_cast<ui::Layout*>(node), nullptr) << "not a Panel";
+                }
+                if (f.tagBase) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+                EXPECT_EQ(item->getAnchorPoint(), f.anchor);
+                EXPECT_EQ(item->isVisible(), f.visible);
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
+                EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), kDesignArea));
+            }
+        }
+    }
+    // The stack of four cards grows up from the drop area's bottom edge and stays
+    // on the board (y 92-558).
+    Loaded stack("Topic901.csb");
+    ASSERT_NE(stack.root, nullptr);
+    Node* dropArea = stack.root->getChildByName("PanelImg1");
+    ASSERT_NE(dropArea, nullptr);
+    float top = dropArea->getPositionY();
+    for (int k = 1; k <= 4; ++k) top += stack.root->getChildByName("OperImg" + std::to_string(k))->getContentSize().height;
+    EXPECT_GE(dropArea->getPositionY(), 92.f);
+    EXPECT_LE(top, 558.f);
+    EXPECT_LE(cbtest::worldBox(dropArea).getMaxY(), 558.f);
+}
+
+// Every line, jigsaw and stacking page of the demo lectures, built by its page
+// class: its items stand on the page's board, apart from each other and from the
+// answer picture when that is shown, and the topic's answers name items the page
+// has, so that the page can be solved.
+TEST_F(ContentTest, EveryLineJigsawAndStackDemoPageIsBuiltByItsClassWithItsItemsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    const auto valueOf = [](const Node* item) { return item->getTag() - 10000; };
+    const auto expectApart = [&](const std::vector<Node*>& items, Node* result) {
+        std::vector<Rect> boxes;
+        if (result && result->isVisible()) boxes.push_back(cbtest::worldBox(result));
+        for (Node* item : items) {
+            const Rect box = cbtest::worldBox(item);
+            EXPECT_TRUE(inside(box, board)) << item->getName();
+            for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << item->getName();
+            boxes.push_back(box);
+        }
+    };
+    int pages = 0;
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        const std::string id = file.substr(0, file.size() - 6);
+        SCOPED_TRACE(file);
+        lesson->grade = id[0] - '0';
+        lesson->stage = id[1] - '0';
+        lesson->lecture = std::stoi(id.substr(2));
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (!((model >= 301 && model <= 303) || model == 601 || model == 901)) continue;
+                SCOPED_TRACE(lesson->getStem());
+                ++pages;
+                BaseLayer* page = TopicLayer::createPage(model);
+                ASSERT_NE(page, nullptr);
+                stage.runningScene()->addChild(page);
+                std::vector<std::string> answers;
+                for (const Value& a : lesson->getFirstAnswers()) answers.push_back(a.asString());
+                EXPECT_FALSE(answers.empty());
+
+                if (auto* lines = dynamic_cast<LineImage*>(page)) {
+                    ASSERT_GE(model, 301);
+                    ASSERT_LE(model, 303);
+                    ASSERT_NE(lines->topicNode, nullptr);
+                    EXPECT_EQ(lines->operItems.size(), lesson->getImages("OperImgs").size());
+                    EXPECT_EQ(lines->lineItems.size(), lesson->getImages("LineImgs").size());
+                    std::vector<Node*> items(lines->operItems.begin(), lines->operItems.end());
+                    items.insert(items.end(), lines->lineItems.begin(), lines->lineItems.end());
+                    expectApart(items, lines->topicNode->getChildByName("ResultImg1"));
+                    // Every answer joins a picture of the left set to one of the
+                    // right set, and no picture is left without a partner.
+                    std::set<std::string> keys;
+                    for (ui::Widget* from : lines->operItems)
+                        for (ui::Widget* to : lines->lineItems) keys.insert(LineImage::pairKey(valueOf(from), valueOf(to)));
+                    for (const std::string& a : answers) EXPECT_TRUE(keys.count(a)) << a;
+                    EXPECT_EQ(answers.size(), lines->operItems.size());
+                } else if (auto* jigsaw = dynamic_cast<Jigsaw*>(page)) {
+                    ASSERT_EQ(model, 601);
+                    ASSERT_NE(jigsaw->topicNode, nullptr);
+                    Node* whole = jigsaw->topicNode->getChildByName("BgImg1");
+                    ASSERT_NE(whole, nullptr);
+                    EXPECT_TRUE(whole->isVisible());
+                    const Rect picture = cbtest::worldBox(whole);
+                    EXPECT_TRUE(inside(picture, board));
+                    EXPECT_EQ(jigsaw->cells.size(), answers.size());
+                    EXPECT_EQ(jigsaw->operItems.size(), answers.size());
+                    for (ui::Widget* cell : jigsaw->cells) {
+                        const Rect box = cbtest::worldBox(cell);
+                        EXPECT_TRUE(inside(box, picture)) << cell->getName();
+                        // A snapped piece covers its cell.
+                        for (ui::Widget* piece : jigsaw->operItems) EXPECT_TRUE(piece->getContentSize().equals(box.size));
+                    }
+                    std::vector<Node*> items{whole};
+                    items.insert(items.end(), jigsaw->operItems.begin(), jigsaw->operItems.end());
+                    expectApart(items, jigsaw->topicNode->getChildByName("ResultImg1"));
+                    // Each piece belongs on exactly one cell.
+                    std::multiset<std::string> values, wanted(answers.begin(), answers.end());
+                    for (ui::Widget* piece : jigsaw->operItems) values.insert(std::to_string(valueOf(piece)));
+                    EXPECT_EQ(values, wanted);
+                } else if (auto* sort = dynamic_cast<DragSort*>(page)) {
+                    ASSERT_EQ(model, 901);
+                    ASSERT_NE(sort->topicNode, nullptr);
+                    Node* dropArea = sort->topicNode->getChildByName("PanelImg1");
+                    ASSERT_NE(dropArea, nullptr);
+                    EXPECT_EQ(sort->operItems.size(), lesson->getImages("OperImgs").size());
+                    std::vector<Node*> items{dropArea};
+                    items.insert(items.end(), sort->operItems.begin(), sort->operItems.end());
+                    expectApart(items, sort->topicNode->getChildByName("ResultImg1"));
+                    // The whole stack fits above the area's bottom edge on the board.
+                    float top = dropArea->getPositionY();
+                    for (ui::Widget* card : sort->operItems) top += card->getContentSize().height;
+                    EXPECT_LE(top, board.getMaxY());
+                    std::multiset<std::string> values, wanted(answers.begin(), answers.end());
+                    for (ui::Widget* card : sort->operItems) values.insert(std::to_string(valueOf(card)));
+                    EXPECT_EQ(values, wanted);
+                } else {
+                    ADD_FAILURE() << "model " << model << " is not built by its page class";
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_GE(pages, 5);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// The current topic's "Step", 0 without one.
+int stepOf(const SubManage& lesson)
+{
+    const ValueMap* topic = lesson.currentTopic();
+    return topic ? numberAt(*topic, "Step") : 0;
+}
+
+// Every drag page of the demo lectures, built by its page class: its cards and
+// targets stand on the board, apart from each other, from the pictures they are
+// matched with, from the play button and from the answer picture when that is
+// shown; its answers name only cards and targets the page has, so the page can
+// be solved; its stem fits the frame's text box.
+TEST_F(ContentTest, EveryDragDemoPageShowsItsCardsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture : {1, 3, 4}) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 501 || model > 511) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                ++pages;
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                auto* page = new DragImage();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                EXPECT_EQ(page->operItems.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(page->panelItems.size(), lesson->getImages("PanelImgs").size());
+                std::vector<Node*> items(page->operItems.begin(), page->operItems.end());
+                items.insert(items.end(), page->panelItems.begin(), page->panelItems.end());
+                for (Node* n : SubManage::getChildrenByPrefix(page->topicNode, "ContImg")) items.push_back(n);
+                if (page->playBtn) items.push_back(page->playBtn);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+                if (answer->isVisible()) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                // Down needs the answer picture, Confirm a check.
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, answer->isVisible()) << buttons;
+                const bool judged = model == 501 || model == 503 || model == 505 || model >= 509;
+                EXPECT_EQ(buttons.find('3') != std::string::npos, judged) << buttons;
+                EXPECT_GE(stepOf(*lesson), 1);
+
+                // What the answers name exists on the page.
+                std::set<long long> cards;
+                for (ui::Widget* c : page->operItems) cards.insert(c->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                if (model == 501 || model == 504) {
+                    const ValueVector all = lesson->getAnswers();
+                    EXPECT_EQ(all.size(), page->panelItems.size());
+                    std::size_t named = 0;
+                    for (const Value& group : all) {
+                        for (const Value& v : group.asValueVector()) {
+                            EXPECT_TRUE(cards.count(v.asLongLong())) << v.asLongLong();
+                            ++named;
+                        }
+                    }
+                    EXPECT_EQ(named, cards.size()) << "every card belongs to a group";
+                } else if (model != 506 && model != 508) {
+                    EXPECT_EQ(first.size(), page->panelItems.size());
+                    for (const Value& v : first) {
+                        if (v.asLongLong() != 0) {
+                            EXPECT_TRUE(cards.count(v.asLongLong())) << v.asLongLong();
+                        }
+                    }
+                    if (model == 502 || model == 507) {
+                        EXPECT_EQ(stepOf(*lesson), static_cast<int>(first.size()));
+                    }
+                } else if (model == 508) {
+                    EXPECT_LE(stepOf(*lesson), static_cast<int>(page->operItems.size()));
+                }
+                if (model == 505 || model == 511) {
+                    EXPECT_NE(page->playBtn, nullptr);
+                    EXPECT_FALSE(lesson->getContentDubbing(-1).empty());
+                    EXPECT_TRUE(exists(lesson->getContentDubbing(-1))) << lesson->getContentDubbing(-1);
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_EQ(pages, 3 + 4 + 4);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
 }
 
 // ---- the classroom road's layouts ----------------------------------------------------

@@ -23,6 +23,10 @@
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
+#include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/Jigsaw.h"
+#include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -60,11 +64,23 @@ protected:
         return it == sections.end() ? ValueVector() : it->second.asValueVector();
     }
 
-    static std::string stemOf(const Value& topic)
+    static std::string stemOf(const Value& topic) { return textOf(topic, "Stem"); }
+    static std::string textOf(const Value& topic, const std::string& key)
     {
         const ValueMap& map = topic.asValueMap();
-        const auto it = map.find("Stem");
+        const auto it = map.find(key);
         return it == map.end() ? std::string() : it->second.asString();
+    }
+
+    // Whether the page is of the class that the layout model's page is.
+    static bool isPageOfModel(BaseLayer* page, int model)
+    {
+        if (model == 11) return dynamic_cast<SingleTopic*>(page) != nullptr;
+        if (model >= 301 && model <= 303) return dynamic_cast<LineImage*>(page) != nullptr;
+        if (model >= 501 && model <= 511) return dynamic_cast<DragImage*>(page) != nullptr;
+        if (model == 601) return dynamic_cast<Jigsaw*>(page) != nullptr;
+        if (model == 901) return dynamic_cast<DragSort*>(page) != nullptr;
+        return false;
     }
 
     // Checks the frame against topic i of the open section.
@@ -74,8 +90,9 @@ protected:
         ASSERT_NE(frame(), nullptr);
         EXPECT_EQ(SubManage::getInstance()->topicIndex, i);
         EXPECT_EQ(stemShown(), stemOf(topics[i]));
-        EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
-        EXPECT_EQ(buttonsShown(), "0&1&2&5");
+        const int model = topics[i].asValueMap().at("LayoutModel").asInt();
+        EXPECT_TRUE(isPageOfModel(frame()->getPage(), model)) << "model " << model;
+        EXPECT_EQ(buttonsShown(), textOf(topics[i], "FuncBtns"));
         if (pageButtons) {
             EXPECT_EQ(highlightedPageButtons(), std::vector<int>{i + 1});
         }
@@ -105,7 +122,12 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
         EXPECT_TRUE(Screenshot::savePNG(shot, std::string(dir) + "/lesson-page.png"));
     }
 
-    for (int i = 1; i < static_cast<int>(topics.size()); ++i) {
+    // Up to the last plain page, whose answer picture Down shows.
+    int plain = 0;
+    for (int i = 0; i < static_cast<int>(topics.size()); ++i) {
+        if (topics[i].asValueMap().at("LayoutModel").asInt() == 11) plain = i;
+    }
+    for (int i = 1; i <= plain; ++i) {
         press(FuncBtn::Right);
         expectTopic(topics, i, true);
     }
@@ -124,7 +146,11 @@ TEST_F(LessonWalk, TheFirstExerciseSectionStepsThroughItsTopicsAndEndsWithTheBre
     ASSERT_NE(content, nullptr);
     EXPECT_FALSE(content->isVisible());
     press(FuncBtn::Up);
-    expectTopic(topics, static_cast<int>(topics.size()) - 1, true);
+    expectTopic(topics, plain, true);
+    for (int i = plain + 1; i < static_cast<int>(topics.size()); ++i) {
+        press(FuncBtn::Right);
+        expectTopic(topics, i, true);
+    }
 
     // Reset replaces the page by a new one.
     BaseLayer* before = frame()->getPage();

@@ -23,6 +23,10 @@
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DragImage.h"
+#include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/Jigsaw.h"
+#include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -311,12 +315,22 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
 {
     SubManage::getInstance()->section = static_cast<int>(LessonSection::Exercise);
     SubManage::getInstance()->loadSubject();
-    for (int model : {0, -1, 12, 101, 103, 201, 301, 401, 501, 601, 701, 801, 901, 10011, 20011, 200110}) {
+    for (int model : {0, -1, 12, 101, 103, 201, 300, 304, 401, 500, 512, 600, 602, 701, 801, 900, 902, 10011, 20011, 200110}) {
         SCOPED_TRACE(model);
         EXPECT_EQ(TopicLayer::createPage(model), nullptr);
     }
     BaseLayer* page = TopicLayer::createPage(11);
     EXPECT_NE(dynamic_cast<SingleTopic*>(page), nullptr);
+    for (int model : {501, 506, 511}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<DragImage*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model : {301, 302, 303}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<LineImage*>(TopicLayer::createPage(model)), nullptr);
+    }
+    EXPECT_NE(dynamic_cast<Jigsaw*>(TopicLayer::createPage(601)), nullptr);
+    EXPECT_NE(dynamic_cast<DragSort*>(TopicLayer::createPage(901)), nullptr);
 }
 
 TEST_F(TopicLayerTest, ATopicWithoutPageClassShowsItsStemAndRightThereLeavesTheSection)

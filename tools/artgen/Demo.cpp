@@ -298,6 +298,182 @@ Canvas fishStrip(int n)
     return c;
 }
 
+// ---- line, jigsaw and stacking pages ----------------------------------------------------
+
+// 120 x 120 cards for the line pages: they fit the rows and columns of
+// "Topic301.csb" ... "Topic303.csb" with room for the lines between them.
+
+// `n` things of one kind on a card, for counting: drawn by `thing` at a point, at
+// the given scale.
+Canvas countCard(int n, const std::function<void(Canvas&, Vec, float)>& thing)
+{
+    Canvas c(120, 120);
+    tile(c, hex("e8dcc4"));
+    const float s = n == 1 ? 0.9f : 0.5f;
+    const std::vector<Vec> at = n == 1   ? std::vector<Vec>{{60.f, 62.f}}
+                                : n == 2 ? std::vector<Vec>{{36.f, 62.f}, {84.f, 62.f}}
+                                         : std::vector<Vec>{{60.f, 36.f}, {34.f, 82.f}, {86.f, 82.f}};
+    for (const Vec& p : at) thing(c, p, s);
+    return c;
+}
+
+// A digit alone on a card, for matching with what it counts.
+Canvas digitCard(int n)
+{
+    Canvas c(120, 120);
+    tile(c, hex("e8dcc4"));
+    drawText(c, std::to_string(n), {60.f, 58.f}, 80.f, digitColour(n), true);
+    return c;
+}
+
+// A sum on a card: "2+1" and the like.
+Canvas sumCard(const std::string& sum)
+{
+    Canvas c(120, 120);
+    tile(c, hex("cfe0f2"));
+    drawText(c, sum, {60.f, 58.f}, 40.f, ink(), true);
+    return c;
+}
+
+Canvas smallFormCard(Form f)
+{
+    Canvas c(120, 120);
+    tile(c, hex("e8dcc4"));
+    drawForm(c, f, {60.f, 60.f}, 36.f);
+    return c;
+}
+
+// A thing of a shape, drawn from the 180 px tiles at two thirds of their size.
+Canvas smallTile(const Canvas& big)
+{
+    Canvas c(120, 120);
+    c.draw(big, {{60.f, 60.f}, 120.f / 180.f});
+    return c;
+}
+
+// A present: a square box with a ribbon, for the square.
+Canvas giftTile()
+{
+    Canvas c(180, 180);
+    tile(c, hex("e8dcc4"));
+    const Shape box = roundRect({90.f, 98.f}, 52.f, 52.f, 5.f);
+    c.shadow(box, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(box, vertical(hex("b79cf0"), violet(), 46.f, 150.f));
+    c.fill(roundRect({90.f, 98.f}, 9.f, 52.f, 2.f), honey());
+    c.fill(roundRect({90.f, 98.f}, 52.f, 9.f, 2.f), honey());
+    c.fill(ellipse({74.f, 40.f}, 18.f, 10.f), honey());
+    c.fill(ellipse({106.f, 40.f}, 18.f, 10.f), honey());
+    c.fill(circle({90.f, 44.f}, 7.f), shade(honey(), -0.15f));
+    return c;
+}
+
+// 420 x 280: the jigsaw's picture, a house in a garden under the sun. Its six
+// cells of 140 x 140 (three across, two down) each hold something to recognise.
+Canvas gardenScene()
+{
+    Canvas c(420, 280);
+    c.fill(everywhere(), vertical(hex("8fcaf5"), hex("e6f5ff"), 0.f, 180.f));
+    c.fill(circle({360.f, 58.f}, 34.f), radial(hex("fff6b0"), hex("ffc83a"), {352.f, 50.f}, 40.f));
+    for (int k = 0; k < 8; ++k) {
+        const float a = k * 45.f * kPi / 180.f;
+        const Vec dir{std::cos(a), std::sin(a)};
+        c.fill(segment(Vec{360.f, 58.f} + dir * 42.f, Vec{360.f, 58.f} + dir * 54.f, 5.f), hex("ffc83a"));
+    }
+    cloud(c, {76.f, 56.f}, 0.62f, 0.95f);
+    cloud(c, {232.f, 40.f}, 0.5f, 0.9f);
+    c.fill(ellipse({120.f, 330.f}, 300.f, 150.f), hex("9bd88a"));
+    c.fill(ellipse({380.f, 340.f}, 240.f, 150.f), hex("86cc76"));
+    // The house in the middle column.
+    const Shape wall = roundRect({214.f, 196.f}, 56.f, 46.f, 4.f);
+    c.shadow(wall, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.25f));
+    c.fill(wall, vertical(hex("fff1d6"), hex("f3d9a8"), 150.f, 242.f));
+    c.fill(grow(polygon({{144.f, 156.f}, {214.f, 100.f}, {284.f, 156.f}}), 4.f), vertical(hex("f27a6b"), hex("cf4a3c"), 100.f, 160.f));
+    c.fill(roundRect({214.f, 216.f}, 14.f, 26.f, 4.f), hex("a4683f"));
+    c.fill(roundRect({182.f, 186.f}, 13.f, 13.f, 2.f), sky());
+    c.fill(roundRect({246.f, 186.f}, 13.f, 13.f, 2.f), sky());
+    tree(c, {66.f, 250.f}, 110.f, 0.72f);
+    for (const Vec f : {Vec{318.f, 236.f}, Vec{352.f, 250.f}, Vec{388.f, 232.f}}) {
+        c.fill(segment(f, f + Vec{0.f, 22.f}, 3.f), hex("3f9a4f"));
+        for (int k = 0; k < 5; ++k) {
+            const float a = k * 72.f * kPi / 180.f;
+            c.fill(circle(f + Vec{std::cos(a) * 7.f, std::sin(a) * 7.f}, 6.f), hex("f58fb4"));
+        }
+        c.fill(circle(f, 4.5f), honey());
+    }
+    return c;
+}
+
+// Cell n (1 ... 6, three across, cell 1 at the top left) of the picture as a piece:
+// full colour with a light rim, so a piece reads as one in the row and in place.
+Canvas gardenPiece(const Canvas& scene, int n)
+{
+    Canvas c(140, 140);
+    const int row = (n - 1) / 3, col = (n - 1) % 3;
+    c.draw(scene, {{210.f - 140.f * col, 140.f - 140.f * row}, 1.f});
+    c.stroke(roundRect({70.f, 70.f}, 69.f, 69.f, 4.f), hex("ffffff"), 2.f, 0.9f);
+    return c;
+}
+
+// The picture faded, with its cells marked, as the guide the pieces go on.
+Canvas gardenGuide(const Canvas& scene)
+{
+    Canvas c(420, 280);
+    c.fill(everywhere(), hex("fffdf8"));
+    c.draw(scene, {{210.f, 140.f}, 1.f}, 0.32f);
+    for (float x : {140.f, 280.f}) c.fill(segment({x, 0.f}, {x, 280.f}, 2.f), hex("b9c2cc"), 0.8f);
+    c.fill(segment({0.f, 140.f}, {420.f, 140.f}, 2.f), hex("b9c2cc"), 0.8f);
+    c.stroke(roundRect({210.f, 140.f}, 209.f, 139.f, 2.f), hex("b9c2cc"), 2.f);
+    return c;
+}
+
+// 150 x 96 with a block `width` wide standing on the bottom edge: the stacking
+// page's cards, told apart by size and colour.
+Canvas stackBlock(float width, Color colour)
+{
+    Canvas c(150, 96);
+    const Shape block = roundRect({75.f, 50.f}, width * 0.5f, 40.f, 8.f);
+    c.shadow(block, {0.f, 2.f}, 3.f, hex("1b2a3a", 0.25f));
+    c.fill(block, vertical(shade(colour, 0.22f), colour, 10.f, 90.f));
+    c.stroke(grow(block, -1.5f), shade(colour, -0.2f), 3.f);
+    c.fill(roundRect({75.f, 26.f}, width * 0.5f - 10.f, 6.f, 4.f), hex("ffffff"), 0.35f);
+    return c;
+}
+
+void drawMatchingPictures(Output& out)
+{
+    const std::string showcase = "Demo/1101/img/";
+    const auto appleThing = [](Canvas& c, Vec at, float s) { apple(c, at, s); };
+    const auto starThing = [](Canvas& c, Vec at, float s) { goldStar(c, at, 44.f * s); };
+    const auto ballThing = [](Canvas& c, Vec at, float s) { drawForm(c, Form::Circle, at, 34.f * s); };
+    out.save(countCard(2, appleThing), showcase + "CountApples.png");
+    out.save(countCard(3, starThing), showcase + "CountStars.png");
+    out.save(countCard(1, ballThing), showcase + "CountBall.png");
+    for (int n = 1; n <= 3; ++n) out.save(digitCard(n), showcase + "Numeral" + std::to_string(n) + ".png");
+
+    const Canvas scene = gardenScene();
+    out.save(gardenGuide(scene), showcase + "GardenGuide.png");
+    for (int n = 1; n <= 6; ++n) out.save(gardenPiece(scene, n), showcase + "Garden" + std::to_string(n) + ".png");
+
+    // Block k: the tower, biggest at the bottom, is 3, 1, 4, 2.
+    const float widths[] = {118.f, 62.f, 146.f, 90.f};
+    const Color colours[] = {sky(), hex("f5b72e"), berry(), leaf()};
+    for (int k = 0; k < 4; ++k) out.save(stackBlock(widths[k], colours[k]), showcase + "Block" + std::to_string(k + 1) + ".png");
+
+    const std::string sorting = "Demo/1103/img/";
+    out.save(smallFormCard(Form::Circle), sorting + "Circle.png");
+    out.save(smallFormCard(Form::Triangle), sorting + "Triangle.png");
+    out.save(smallFormCard(Form::Square), sorting + "Square.png");
+    out.save(smallTile(cheeseTile()), sorting + "Cheese.png");
+    out.save(smallTile(clockTile()), sorting + "Clock.png");
+    out.save(smallTile(giftTile()), sorting + "Gift.png");
+    for (const char* sum : {"2+1", "1+1", "3+1"}) {
+        std::string name = sum;
+        name.replace(1, 1, "Plus");
+        out.save(sumCard(sum), sorting + "Sum" + name + ".png");
+    }
+    for (int n : {2, 3, 4}) out.save(digitCard(n), sorting + "Digit" + std::to_string(n) + ".png");
+}
+
 // ---- answer cards (170 x 170) -------------------------------------------------------------
 
 Canvas answerNumber(int n, const std::function<void(Canvas&, Vec)>& marker)
@@ -759,9 +935,11 @@ void drawPreviews(Output& out)
 
 void drawDemoLecture(Output& out)
 {
+    drawMatchingPictures(out);
     drawPagePictures(out);
     drawGamePictures(out);
     drawPreviews(out);
+    drawDragDemo(out);
 }
 
 void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame)

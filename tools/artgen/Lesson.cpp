@@ -347,6 +347,31 @@ void drawPopupButtons(Output& out)
     }
 }
 
+// The drag pages' play button (100 x 100; pressed, and disabled in grey) and the
+// track (160 x 28) and fill (152 x 20) of the bar under it.
+void drawPlayButton(Output& out)
+{
+    for (int state = 0; state < 3; ++state) {
+        Canvas c(100, 100);
+        const Color base = state == 2 ? mist() : (state == 1 ? shade(sky(), -0.14f) : sky());
+        const Vec o{50.f, state == 1 ? 51.f : 49.f};
+        badge(c, o, 44.f, base);
+        const Shape sign = grow(polygon({{o.x - 12.f, o.y - 20.f}, {o.x + 22.f, o.y}, {o.x - 12.f, o.y + 20.f}}), 3.f);
+        c.shadow(sign, {0.f, 2.f}, 2.f, hex("1b2a3a", 0.25f));
+        c.fill(sign, hex("ffffff"));
+        const char* names[] = {"PlayBtn.png", "PlayBtnDown.png", "PlayBtnOff.png"};
+        out.save(c, std::string("ui/Lesson/") + names[state]);
+    }
+    Canvas track(160, 28);
+    const Shape groove = roundRect({80.f, 14.f}, 78.f, 12.f, 12.f);
+    track.fill(groove, hex("e4e9ee"));
+    track.stroke(groove, hex("b9c2cc"), 2.f);
+    out.save(track, "ui/Lesson/PlayBarTrack.png");
+    Canvas bar(152, 20);
+    bar.fill(roundRect({76.f, 10.f}, 75.f, 9.f, 9.f), vertical(shade(sky(), 0.3f), sky(), 0.f, 20.f));
+    out.save(bar, "ui/Lesson/PlayBar.png");
+}
+
 // ---- the movie section ---------------------------------------------------------------
 
 // 1280 x 558, behind the review, flash and summary movies, from the ledge (design
@@ -492,6 +517,29 @@ Shape powerIcon(Vec o)
     return unite(arc({o.x, o.y + 1.f}, 12.f, 35.f, 325.f, 4.f), segment({o.x, o.y - 14.f}, {o.x, o.y - 2.f}, 4.f));
 }
 
+// ---- drag pages -----------------------------------------------------------------------
+
+// 220 x 420: the drop area of the stacking page, a tray with a dashed outline
+// and a floor at its bottom edge, where the stack starts.
+Canvas stackArea()
+{
+    Canvas c(220, 420);
+    const Shape tray = roundRect({110.f, 206.f}, 104.f, 200.f, 18.f);
+    c.fill(tray, vertical(hex("eef6fd", 0.7f), hex("dcecf9", 0.85f), 6.f, 406.f));
+    for (int k = 0; k < 24; ++k) {
+        const float y = 24.f + k * 15.f;
+        c.fill(segment({8.f, y}, {8.f, y + 8.f}, 3.f), sky(), 0.8f);
+        c.fill(segment({212.f, y}, {212.f, y + 8.f}, 3.f), sky(), 0.8f);
+    }
+    for (int k = 0; k < 12; ++k) {
+        const float x = 26.f + k * 15.f;
+        c.fill(segment({x, 8.f}, {x + 8.f, 8.f}, 3.f), sky(), 0.8f);
+    }
+    const Shape floor = roundRect({110.f, 412.f}, 108.f, 7.f, 4.f);
+    c.fill(floor, vertical(hex("c79a6b"), hex("a47551"), 405.f, 419.f));
+    return c;
+}
+
 void drawLessonScreens(Output& out)
 {
     drawFuncButtons(out);
@@ -504,6 +552,8 @@ void drawLessonScreens(Output& out)
     drawFinishBackground(out);
     drawFinishCard(out);
     drawPopupButtons(out);
+    out.save(stackArea(), "ui/Lesson/StackArea.png");
+    drawPlayButton(out);
     drawMovieSection(out);
 }
 
