@@ -806,7 +806,7 @@ void drawGamePictures(Output& out)
         out.save(gameBoard(760, 110), dir + "board.png");
         for (Kind k : kKinds) out.save(shapeCard(k), dir + kindName(k) + ".png");
         for (int n = 1; n <= 10; ++n) out.save(steppingStone(n), dir + "Stone" + std::to_string(n) + ".png");
-        out.save(pieceImage(), dir + "Piece.png");
+        out.save(pieceImage(), dir + "Walker.png");
         out.save(formTile(Form::Circle), dir + "PageCircle.png");
         out.save(formTile(Form::Triangle), dir + "PageTriangle.png");
         out.save(formTile(Form::Square), dir + "PageSquare.png");
