@@ -6,188 +6,54 @@
 // the package with --packages; its CA is trusted by both sides.
 //
 //   course_download_bench [rounds]      (default 5; medians of the rounds)
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "CourseBench.h"
 #include "PackagePlanner.h"
 #include "cocos2d.h"
 #include "courses/CourseManager.h"
-#include "courses/HttpManager.h"
-#include "courses/LocalStorage.h"
-#include "network/TrustedCertificates.h"
-
-extern char** environ;
 
 using namespace cocos2d;
+using namespace benchcourse;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kFiles = 300;
 constexpr std::uint64_t kPackageBytes = 50ull * 1024 * 1024;
 const char* const kLessonId = "5412";
-constexpr int kGrade = 5;
-constexpr int kLectureNumber = 412;
-constexpr float kFrame = 1.f / 60.f;
 constexpr double kRoundLimitSeconds = 120;
-
-double secondsBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string quoted(const std::string& text)
 {
     return "'" + text + "'";
 }
 
-// The demo course server as a child process, stopped by its process id.
-class Server {
-public:
-    Server(const fs::path& packages, const fs::path& state, const fs::path& log)
-    {
-        const std::string ready = (state.parent_path() / "server.ready").string();
-        std::error_code ec;
-        fs::remove(ready, ec);
-        std::vector<std::string> args = {CLASSBRIDGE_COURSESERVER_PROGRAM, "--packages", packages.string(),
-                                         "--state", state.string(), "--port", "0", "--ready", ready};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(&arg[0]);
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) _pid = pid;
-        posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (_pid > 0 && Clock::now() < deadline) {
-            std::string text = readText(ready);
-            if (!text.empty() && text.back() == '\n') {
-                text.pop_back();
-                base = text;
-                return;
-            }
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
-    ~Server()
-    {
-        if (_pid <= 0) return;
-        kill(_pid, SIGTERM);
-        for (int i = 0; i < 500; ++i) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(_pid, SIGKILL);
-        int status = 0;
-        waitpid(_pid, &status, 0);
-    }
-
-    std::string base;  // "https://127.0.0.1:PORT" once it listens
-
-private:
-    pid_t _pid = -1;
-};
-
-// The director's frame loop at the program's pace: a tick, then a sleep until the
-// next frame is due (a tick that took longer, such as the unpack's, is not made up).
-class Frames {
-public:
-    Frames() : _next(Clock::now()) {}
-
-    // One tick; returns how long the tick itself ran.
-    double tick()
-    {
-        const auto start = Clock::now();
-        Director::getInstance()->mainLoop(kFrame);
-        const auto end = Clock::now();
-        _next += std::chrono::microseconds(16667);
-        if (_next > end) {
-            std::this_thread::sleep_until(_next);
-        } else {
-            _next = end;
-        }
-        return secondsBetween(start, end);
-    }
-
-    bool runUntil(const std::function<bool()>& done, double limit)
-    {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long long>(limit * 1000));
-        while (!done()) {
-            if (Clock::now() >= deadline) return false;
-            tick();
-        }
-        return true;
-    }
-
-private:
-    Clock::time_point _next;
-};
-
 struct ProgramRound {
     double total = 0, transfer = 0, wait = 0, unpack = 0;
     double firstBytes = 0;  // until the first progress report
 };
 
-// The lecture as the delete of the lecture screen leaves it: no row, state None,
-// nothing received; and an empty NetRes.
-void setBack(CourseManager* manager, const fs::path& netRes)
+// The lecture as the delete of the lecture screen leaves it, and an empty NetRes.
+void setBackWithFiles(CourseManager* manager, const fs::path& netRes)
 {
     std::error_code ec;
     fs::remove_all(netRes, ec);
     fs::create_directories(netRes, ec);
-    LocalStorage::getInstance()->deleteCourseData(kGrade, kLectureNumber);
-    manager->setCourseState(kLessonId, DownloadState::None);
-    manager->dequeueDownload(kLessonId);
-    CourseEntry entry = manager->getCourseEntry(kLessonId);
-    entry.received = 0;
-    entry.downloader.reset();
-    manager->setCourseEntry(kLessonId, entry);
+    setBack(manager, kLessonId);
 }
 
 bool runProgram(Frames& frames, CourseManager* manager, const fs::path& netRes, ProgramRound& out)
 {
-    setBack(manager, netRes);
+    setBackWithFiles(manager, netRes);
     const fs::path lessonFile = netRes / (std::string(kLessonId) + ".plist");
     const fs::path zip = netRes / (std::string(kLessonId) + ".zip");
     bool arrived = false;
@@ -283,16 +149,11 @@ int main(int argc, char** argv)
     fs::create_directories(packages, ec);
     fs::create_directories(netRes, ec);
 
-    // 50 MB as served: the plan is scaled once by how well its first build packed.
+    // 50 MB as served.
     const fs::path package = packages / (std::string(kLessonId) + ".zip");
-    std::vector<benchpkg::PlannedFile> files = benchpkg::planLecturePackage(kLessonId, kFiles, kPackageBytes);
-    bool built = benchpkg::buildPackage(package.string(), files);
-    if (built) {
-        const double packed = static_cast<double>(fs::file_size(package)) / static_cast<double>(kPackageBytes);
-        files = benchpkg::planLecturePackage(kLessonId, kFiles, static_cast<std::uint64_t>(kPackageBytes / packed));
-        built = benchpkg::buildPackage(package.string(), files);
-    }
-    if (!built) {
+    const std::vector<benchpkg::PlannedFile> files =
+        buildServedPackage(package.string(), kLessonId, kFiles, kPackageBytes);
+    if (files.empty()) {
         std::fprintf(stderr, "cannot build the package\n");
         return 1;
     }
@@ -303,7 +164,7 @@ int main(int argc, char** argv)
 
     int result = 1;
     {
-        Server server(packages, state, work / "server.log");
+        Server server(CLASSBRIDGE_COURSESERVER_PROGRAM, packages, state, work / "server.log");
         if (server.base.empty()) {
             std::fprintf(stderr, "the course server did not start:\n%s", readText(work / "server.log").c_str());
             fs::remove_all(work, ec);
@@ -313,26 +174,14 @@ int main(int argc, char** argv)
 
         // The program inside its own folder: NetRes beside it, the shipped texts and
         // layouts through the search paths, an empty running scene.
-        FileUtils* fileUtils = FileUtils::getInstance();
-        fileUtils->setDefaultResourceRootPath(program.string());
-        fileUtils->setExecutableFolder(program.string());
-        for (const char* folder : {"Plist/", "csb/", "", "anim/"}) {
-            fileUtils->addSearchPath(std::string(CLASSBRIDGE_RES_DIR) + folder);
-        }
+        setUpProgram(program, CLASSBRIDGE_RES_DIR);
         Director* director = Director::getInstance();
-        director->setWinSize(Size(1280.f, 720.f));
-        director->setAnimationInterval(kFrame);
-        director->startAnimation();
-        director->runWithScene(Scene::create());
         Frames frames;
         frames.tick();
 
-        network::addTrustedCertificates(ca);
-        HttpManager::getInstance()->setBaseUrl(server.base);
         CourseManager* manager = CourseManager::getInstance();
         auto t = Clock::now();
-        manager->requestCourses();
-        const bool listed = frames.runUntil([&] { return manager->requestIndex >= 5; }, 30);
+        const bool listed = listCourses(frames, server, state, 30);
         const std::string url = manager->getCourseRecord(kLessonId).url;
         std::printf("course server %s, course list of 5 grades in %.3f s, %s\n", server.base.c_str(),
                     secondsBetween(t, Clock::now()), url.c_str());
