@@ -73,13 +73,15 @@ std::string readText(const fs::path& path)
 
 // ---- the server ---------------------------------------------------------------------
 
-Server::Server(const std::string& program, const fs::path& packages, const fs::path& state, const fs::path& log)
+Server::Server(const std::string& program, const fs::path& packages, const fs::path& state, const fs::path& log,
+               const std::vector<std::string>& options)
 {
     const std::string ready = (state.parent_path() / "server.ready").string();
     std::error_code ec;
     fs::remove(ready, ec);
     std::vector<std::string> args = {program, "--packages", packages.string(), "--state", state.string(),
                                      "--port", "0", "--ready", ready};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
     argv.push_back(nullptr);

@@ -38,9 +38,10 @@ std::string readText(const std::filesystem::path& path);
 // stopped by its process id when this goes.
 class Server {
 public:
-    // `program` is the built courseserver; its output goes to `log`.
+    // `program` is the built courseserver; its output goes to `log`; `options` are
+    // further options for it (such as "--rate", "N").
     Server(const std::string& program, const std::filesystem::path& packages, const std::filesystem::path& state,
-           const std::filesystem::path& log);
+           const std::filesystem::path& log, const std::vector<std::string>& options = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
