@@ -446,6 +446,13 @@ int main(int argc, char** argv)
                 std::printf("  ticks with an arrival (and no unpack): %zu, median %.1f ms, longest %.1f ms\n", arrivals.size(),
                             median(arrivals),
                             arrivals.empty() ? 0.0 : *std::max_element(arrivals.begin(), arrivals.end()));
+                std::vector<Tick> quiet;
+                for (const Tick& t : downloading)
+                    if (!t.unpacked && !t.arrived) quiet.push_back(t);
+                const TickFigures steady = figuresOf(quiet, false);
+                std::printf("  without unpacks and arrivals: %zu ticks, median %.3f ms, p99 %.3f ms = %.2f x idle's "
+                            "p99\n",
+                            quiet.size(), steady.median, steady.p99, base.p99 > 0 ? steady.p99 / base.p99 : 0.0);
                 std::vector<Tick> longest;
                 for (const Tick& t : downloading)
                     if (!t.unpacked) longest.push_back(t);
