@@ -378,9 +378,12 @@ TEST_F(FingerPagesBadInput, EachPageKeepsToItselfAndRefusesOrJudgesWrong)
         row.check();
         finishAnimations();
         // Nothing of the page is left over the screen but its box.
-        for (Node* child : stage.runningScene()->getChildren()) {
-            if (child->getName() == "TipsRoot") child->removeFromParent();
-        }
+        // Collected first: removing a child while walking the list would skip or
+        // read past its end.
+        std::vector<Node*> boxes;
+        for (Node* child : stage.runningScene()->getChildren())
+            if (child->getName() == "TipsRoot") boxes.push_back(child);
+        for (Node* box : boxes) box->removeFromParent();
 
         // The same lesson's well-formed line topic still plays and is judged right.
         writeLayout(302, linesLayout());
