@@ -2874,7 +2874,9 @@ TEST_F(ContentTest, EveryDemoGameSectionFollowsTheGameTable)
         if (game.empty()) continue;
         ++games;
         const int type = numberAt(game, "GameType");
-        if (expectedType.count(file)) EXPECT_EQ(type, expectedType.at(file));
+        if (expectedType.count(file)) {
+            EXPECT_EQ(type, expectedType.at(file));
+        }
         const int qnum = numberAt(game, "QNum");
         EXPECT_TRUE(qnum >= 1 && qnum <= 10) << qnum;
         EXPECT_EQ(qnum, type == 7 ? 8 : 5);

@@ -774,7 +774,9 @@ TEST_F(LoginTest, APressHasTheVideoScreensFirstPictureDecodedMeanwhile)
         cache->completeAllAsyncLoads();
         EXPECT_TRUE(awaitLoginOutcome(stage, screen, capture));
         EXPECT_EQ(capture.calls, 0);
-        if (present) EXPECT_NE(cache->getTextureForKey(picture), nullptr);
+        if (present) {
+            EXPECT_NE(cache->getTextureForKey(picture), nullptr);
+        }
         EXPECT_EQ(log.count("texture: cannot find image"), 0u);
     }
 }

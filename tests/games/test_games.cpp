@@ -410,7 +410,9 @@ TEST_F(GameFrame, LeavingBySectionButtonsFreesTheSectionAtTheEndOfTheFrame)
         }
         EXPECT_NE(nav->getCurrentLayer(), section);
         EXPECT_EQ(section->getParent(), nullptr);
-        if (!animated) EXPECT_TRUE(AutoreleasePool::getInstance()->contains(section));
+        if (!animated) {
+            EXPECT_TRUE(AutoreleasePool::getInstance()->contains(section));
+        }
         // Its function-button binding falls silent.
         section->onFuncBtn(nullptr, ui::Widget::TouchEventType::ENDED, FuncBtn::Reset);
         stage.step();
@@ -445,7 +447,9 @@ TEST_F(RankBoard, CloseCallbacksThatRemoveTheBoardOrResetTheFrame)
         EXPECT_EQ(board(), nullptr);
         settle();
         ASSERT_NE(gameFrame(), nullptr);
-        if (variant == 1) EXPECT_NE(gameFrame(), frame);
+        if (variant == 1) {
+            EXPECT_NE(gameFrame(), frame);
+        }
     }
 }
 
@@ -625,7 +629,9 @@ TEST_F(GamesBadInput, UnplayableGamesLeaveAWorkingFrame)
         EXPECT_EQ(game() != nullptr, row.hasGame);
         EXPECT_TRUE(shown("LeftBtn"));
         // Without a game nothing shows Start.
-        if (!game()) EXPECT_FALSE(shown("StartBtn"));
+        if (!game()) {
+            EXPECT_FALSE(shown("StartBtn"));
+        }
         choosePlayer(0);
         if (game() && gameLayout()) {
             // An answer, right or wrong, never reopens input without its end.

@@ -684,7 +684,9 @@ TEST_F(DragWalk, EveryFingerPageOfTheOtherDemoLecturesIsSolvedFromItsAnswers)
                             EXPECT_EQ(c->getPosition(), to) << "a card its target takes stays where dropped";
                         }
                     }
-                    if (m == 501) EXPECT_EQ(confirm(), "RightCommon");
+                    if (m == 501) {
+                        EXPECT_EQ(confirm(), "RightCommon");
+                    }
                 } else if (m == 506) {
                     // Any card into every box: a copy each.
                     DragImage* shown = page();
