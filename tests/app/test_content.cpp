@@ -1462,6 +1462,70 @@ TEST_F(ContentTest, LineJigsawAndStackLayoutsHoldTheirFamiliesAsChildrenOfTheRoo
     EXPECT_LE(cbtest::worldBox(dropArea).getMaxY(), 558.f);
 }
 
+// The layouts of the click and colouring pages: every item a direct child of the
+// root at the origin and on the board, the families numbered from 1 with the tags
+// the pages read, the pictures and the coloured regions hidden until a topic
+// fills them, nothing that takes touches in the file (the pages switch their items
+// on), "Layout1" clear of the hidden "ResultImg1" in its corner.
+TEST_F(ContentTest, EveryClickFamilyLayoutHoldsTheNodesItsPageNames)
+{
+    struct Family {
+        const char* prefix;
+        int count;
+        int tagBase;  // item i carries tagBase + i; 0 for no tag of its own
+    };
+    const struct {
+        int model;
+        std::vector<Family> families;
+    } layouts[] = {
+        {101, {{"AniImg", 6, 30000}}},
+        {103, {{"OperImg", 6, 10000}, {"AniImg", 1, 0}}},
+        {401, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+        {402, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+        {403, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+    };
+    const Rect board(40, 92, 1200, 466);
+    for (const auto& l : layouts) {
+        const std::string file = "Topic" + std::to_string(l.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        auto* result = dynamic_cast<ui::ImageView*>(topic.root->getChildByName("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        for (const Family& f : l.families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.prefix + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                if (f.tagBase) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+                EXPECT_FALSE(overlap(cbtest::worldBox(item), cbtest::worldBox(result)));
+            }
+        }
+    }
+}
+
 // Every line, jigsaw and stacking page of the demo lectures, built by its page
 // class: its items stand on the page's board, apart from each other and from the
 // answer picture when that is shown, and the topic's answers name items the page
