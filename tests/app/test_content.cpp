@@ -1157,6 +1157,7 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
 {
     const std::vector<std::string> lectures = filesIn("Demo", ".plist");
     EXPECT_TRUE(std::count(lectures.begin(), lectures.end(), "1101.plist"));
+    const ValueMap animations = plist("Animations.plist");
     for (const std::string& file : lectures) {
         SCOPED_TRACE(file);
         ASSERT_EQ(resolved(file), kRes + "Demo/" + file) << "another file of this name comes first";
@@ -1191,6 +1192,28 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
                     EXPECT_GE(numberAt(spread, "ColNum"), 1);
                 }
                 for (char c : textAt(topic, "FuncBtns")) EXPECT_TRUE(c == '&' || (c >= '0' && c <= '5')) << c;
+                // The sounds a page plays from the topic, and every animation the topic
+                // names, with all its frames.
+                for (const Value& clip : listAt(topic, "ContentDubbing")) {
+                    EXPECT_EQ(resolved(clip.asString()), kRes + "Demo/" + clip.asString());
+                    EXPECT_TRUE(isMp3(resolved(clip.asString()))) << clip.asString();
+                }
+                const ValueMap& named = mapAt(topic, "Animations");
+                std::vector<std::string> animationNames;
+                for (const char* key : {"Right", "Wrong", "Celebrate"}) {
+                    if (!textAt(named, key).empty()) animationNames.push_back(textAt(named, key));
+                }
+                for (const Value& content : listAt(named, "Contents")) animationNames.push_back(content.asString());
+                for (const std::string& name : animationNames) {
+                    SCOPED_TRACE("animation " + name);
+                    const ValueMap& entry = mapAt(animations, name);
+                    ASSERT_FALSE(entry.empty()) << "not in Animations.plist";
+                    const int frames = numberAt(entry, "Frames");
+                    EXPECT_GE(frames, numberAt(entry, "Begin"));
+                    for (int f = 1; f <= frames; ++f) {
+                        EXPECT_TRUE(exists(kRes + "anim/" + name + "/" + name + std::to_string(f) + ".png")) << f;
+                    }
+                }
             }
         }
         EXPECT_GT(topics, 0);
