@@ -29,6 +29,8 @@
 #include "editor/LayoutCheck.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -1336,6 +1338,41 @@ TEST_F(ContentTest, ShowcaseLectureHoldsThreeSectionsOfPlainPagesAndItsMovies)
 // and by the answer page: the pictures stand on the page's board, apart from each
 // other, from the answer picture and from the stem strip above; the answer page
 // shows the answer alone.
+// A click or colouring page of the current topic, built by its class: the
+// pictures it fills and shows (the pictures, the choices, the regions and the
+// swatches) stand on the board, apart from each other and from the answer
+// picture's corner; the coloured regions stay hidden until they are earned.
+void expectClickPageShowsItsPicturesApart(cbtest::Stage& stage, const Rect& board)
+{
+    SubManage* lesson = SubManage::getInstance();
+    const int model = lesson->getLayoutModel();
+    BaseLayer* page = TopicLayer::createPage(model);
+    ASSERT_NE(page, nullptr);
+    stage.runningScene()->addChild(page);
+    Node* root = model <= 103 ? static_cast<ClickPlay*>(page)->topicNode : static_cast<ClickColor*>(page)->topicNode;
+    ASSERT_NE(root, nullptr);
+    std::vector<Node*> shown;
+    std::size_t listed = 0;
+    for (const char* family : {"AniImg", "OperImg", "PanelImg"}) {
+        for (Node* n : SubManage::getChildrenByPrefix(root, family)) shown.push_back(n);
+        listed += lesson->getImages(std::string(family) + "s").size();
+    }
+    EXPECT_EQ(shown.size(), listed);
+    EXPECT_TRUE(SubManage::getChildrenByPrefix(root, "AnswerImg").empty());
+    Node* answer = root->getChildByName("ResultImg1");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+    std::vector<Rect> boxes{cbtest::worldBox(answer)};
+    EXPECT_TRUE(inside(boxes.front(), board));
+    for (Node* picture : shown) {
+        const Rect box = cbtest::worldBox(picture);
+        EXPECT_TRUE(inside(box, board)) << picture->getName();
+        for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << picture->getName();
+        boxes.push_back(box);
+    }
+    page->removeFromParent();
+}
+
 void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int stageNumber, int lectureNumber,
                                           std::size_t topicsEach)
 {
@@ -1353,7 +1390,13 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
         ASSERT_GE(lesson->topics.size(), topicsEach);
         for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
             lesson->topicIndex = static_cast<int>(i);
-            if (lesson->getLayoutModel() != 11) continue;
+            const int model = lesson->getLayoutModel();
+            if (model == 101 || model == 103 || (model >= 401 && model <= 403)) {
+                SCOPED_TRACE(lesson->getStem());
+                expectClickPageShowsItsPicturesApart(stage, board);
+                continue;
+            }
+            if (model != 11) continue;
             SCOPED_TRACE(lesson->getStem());
             auto* page = new SingleTopic();
             ASSERT_TRUE(page->init());
@@ -1394,6 +1437,8 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
 TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
 {
     expectEveryPageShowsItsPicturesApart(stage, 1, 1, 1, 3);
+    // The colouring pages of 1103.
+    expectEveryPageShowsItsPicturesApart(stage, 1, 1, 3, 1);
 }
 
 // The layouts of the line, jigsaw and stacking pages: every item a direct child of
