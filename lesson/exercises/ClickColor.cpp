@@ -79,11 +79,9 @@ void ClickColor::initImages()
     if (!topicNode) return;
     SubManage* lesson = SubManage::getInstance();
     lesson->autoLayout(topicNode, 0, 0, 0, kRegions);
-    // The cells follow the topic's list of swatch pictures, not the visible count.
-    // Without a list there is nothing to spread (a 0 would take the topic's own
-    // counts).
+    // The cells follow the topic's list of swatch pictures, not the visible count;
+    // an empty list passes 0, which takes the topic's own count.
     const int n = static_cast<int>(lesson->getImages(kSwatchImages).size());
-    if (n < 1) return;
     if (lesson->getLayoutModel() == 403) {
         lesson->autoLayout(topicNode, n, 1, 1, kSwatches);
     } else {
