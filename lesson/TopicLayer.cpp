@@ -11,6 +11,8 @@
 #include "editor/CSLoader.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -54,7 +56,10 @@ struct PageRow {
 
 const PageRow kPageClasses[] = {
     {11, 11, &makePage<SingleTopic>},
+    {101, 101, &makePage<ClickPlay>},
+    {103, 103, &makePage<ClickPlay>},
     {301, 303, &makePage<LineImage>},
+    {401, 403, &makePage<ClickColor>},
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
     {901, 901, &makePage<DragSort>},

@@ -116,6 +116,9 @@ while IFS=$'\t' read -r clip words; do
 done <<'CLIPS'
 1103/snd/1103_Balloons.mp3	Box one is red. Box three is blue. Box four is red.
 1104/snd/1104_Holes.mp3	Put two into the red hole, three into the yellow hole, and one into the blue hole.
+1101/snd/Apple.mp3	An apple!
+1101/snd/Star.mp3	A star!
+1101/snd/Ball.mp3	A ball!
 CLIPS
 echo "demogen: $clips questions under $demo"
 

@@ -29,6 +29,8 @@
 #include "editor/LayoutCheck.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -1157,6 +1159,7 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
 {
     const std::vector<std::string> lectures = filesIn("Demo", ".plist");
     EXPECT_TRUE(std::count(lectures.begin(), lectures.end(), "1101.plist"));
+    const ValueMap animations = plist("Animations.plist");
     for (const std::string& file : lectures) {
         SCOPED_TRACE(file);
         ASSERT_EQ(resolved(file), kRes + "Demo/" + file) << "another file of this name comes first";
@@ -1191,6 +1194,28 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
                     EXPECT_GE(numberAt(spread, "ColNum"), 1);
                 }
                 for (char c : textAt(topic, "FuncBtns")) EXPECT_TRUE(c == '&' || (c >= '0' && c <= '5')) << c;
+                // The sounds a page plays from the topic, and every animation the topic
+                // names, with all its frames.
+                for (const Value& clip : listAt(topic, "ContentDubbing")) {
+                    EXPECT_EQ(resolved(clip.asString()), kRes + "Demo/" + clip.asString());
+                    EXPECT_TRUE(isMp3(resolved(clip.asString()))) << clip.asString();
+                }
+                const ValueMap& named = mapAt(topic, "Animations");
+                std::vector<std::string> animationNames;
+                for (const char* key : {"Right", "Wrong", "Celebrate"}) {
+                    if (!textAt(named, key).empty()) animationNames.push_back(textAt(named, key));
+                }
+                for (const Value& content : listAt(named, "Contents")) animationNames.push_back(content.asString());
+                for (const std::string& name : animationNames) {
+                    SCOPED_TRACE("animation " + name);
+                    const ValueMap& entry = mapAt(animations, name);
+                    ASSERT_FALSE(entry.empty()) << "not in Animations.plist";
+                    const int frames = numberAt(entry, "Frames");
+                    EXPECT_GE(frames, numberAt(entry, "Begin"));
+                    for (int f = 1; f <= frames; ++f) {
+                        EXPECT_TRUE(exists(kRes + "anim/" + name + "/" + name + std::to_string(f) + ".png")) << f;
+                    }
+                }
             }
         }
         EXPECT_GT(topics, 0);
@@ -1313,6 +1338,41 @@ TEST_F(ContentTest, ShowcaseLectureHoldsThreeSectionsOfPlainPagesAndItsMovies)
 // and by the answer page: the pictures stand on the page's board, apart from each
 // other, from the answer picture and from the stem strip above; the answer page
 // shows the answer alone.
+// A click or colouring page of the current topic, built by its class: the
+// pictures it fills and shows (the pictures, the choices, the regions and the
+// swatches) stand on the board, apart from each other and from the answer
+// picture's corner; the coloured regions stay hidden until they are earned.
+void expectClickPageShowsItsPicturesApart(cbtest::Stage& stage, const Rect& board)
+{
+    SubManage* lesson = SubManage::getInstance();
+    const int model = lesson->getLayoutModel();
+    BaseLayer* page = TopicLayer::createPage(model);
+    ASSERT_NE(page, nullptr);
+    stage.runningScene()->addChild(page);
+    Node* root = model <= 103 ? static_cast<ClickPlay*>(page)->topicNode : static_cast<ClickColor*>(page)->topicNode;
+    ASSERT_NE(root, nullptr);
+    std::vector<Node*> shown;
+    std::size_t listed = 0;
+    for (const char* family : {"AniImg", "OperImg", "PanelImg"}) {
+        for (Node* n : SubManage::getChildrenByPrefix(root, family)) shown.push_back(n);
+        listed += lesson->getImages(std::string(family) + "s").size();
+    }
+    EXPECT_EQ(shown.size(), listed);
+    EXPECT_TRUE(SubManage::getChildrenByPrefix(root, "AnswerImg").empty());
+    Node* answer = root->getChildByName("ResultImg1");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+    std::vector<Rect> boxes{cbtest::worldBox(answer)};
+    EXPECT_TRUE(inside(boxes.front(), board));
+    for (Node* picture : shown) {
+        const Rect box = cbtest::worldBox(picture);
+        EXPECT_TRUE(inside(box, board)) << picture->getName();
+        for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << picture->getName();
+        boxes.push_back(box);
+    }
+    page->removeFromParent();
+}
+
 void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int stageNumber, int lectureNumber,
                                           std::size_t topicsEach)
 {
@@ -1330,7 +1390,13 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
         ASSERT_GE(lesson->topics.size(), topicsEach);
         for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
             lesson->topicIndex = static_cast<int>(i);
-            if (lesson->getLayoutModel() != 11) continue;
+            const int model = lesson->getLayoutModel();
+            if (model == 101 || model == 103 || (model >= 401 && model <= 403)) {
+                SCOPED_TRACE(lesson->getStem());
+                expectClickPageShowsItsPicturesApart(stage, board);
+                continue;
+            }
+            if (model != 11) continue;
             SCOPED_TRACE(lesson->getStem());
             auto* page = new SingleTopic();
             ASSERT_TRUE(page->init());
@@ -1371,6 +1437,8 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
 TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
 {
     expectEveryPageShowsItsPicturesApart(stage, 1, 1, 1, 3);
+    // The colouring pages of 1103.
+    expectEveryPageShowsItsPicturesApart(stage, 1, 1, 3, 1);
 }
 
 // The layouts of the line, jigsaw and stacking pages: every item a direct child of
@@ -1460,6 +1528,70 @@ TEST_F(ContentTest, LineJigsawAndStackLayoutsHoldTheirFamiliesAsChildrenOfTheRoo
     EXPECT_GE(dropArea->getPositionY(), 92.f);
     EXPECT_LE(top, 558.f);
     EXPECT_LE(cbtest::worldBox(dropArea).getMaxY(), 558.f);
+}
+
+// The layouts of the click and colouring pages: every item a direct child of the
+// root at the origin and on the board, the families numbered from 1 with the tags
+// the pages read, the pictures and the coloured regions hidden until a topic
+// fills them, nothing that takes touches in the file (the pages switch their items
+// on), "Layout1" clear of the hidden "ResultImg1" in its corner.
+TEST_F(ContentTest, EveryClickFamilyLayoutHoldsTheNodesItsPageNames)
+{
+    struct Family {
+        const char* prefix;
+        int count;
+        int tagBase;  // item i carries tagBase + i; 0 for no tag of its own
+    };
+    const struct {
+        int model;
+        std::vector<Family> families;
+    } layouts[] = {
+        {101, {{"AniImg", 6, 30000}}},
+        {103, {{"OperImg", 6, 10000}, {"AniImg", 1, 0}}},
+        {401, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+        {402, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+        {403, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+    };
+    const Rect board(40, 92, 1200, 466);
+    for (const auto& l : layouts) {
+        const std::string file = "Topic" + std::to_string(l.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        auto* result = dynamic_cast<ui::ImageView*>(topic.root->getChildByName("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        for (const Family& f : l.families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.prefix + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                if (f.tagBase) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+                EXPECT_FALSE(overlap(cbtest::worldBox(item), cbtest::worldBox(result)));
+            }
+        }
+    }
 }
 
 // Every line, jigsaw and stacking page of the demo lectures, built by its page

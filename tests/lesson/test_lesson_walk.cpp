@@ -22,6 +22,8 @@
 #include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -80,6 +82,8 @@ protected:
         if (model >= 501 && model <= 511) return dynamic_cast<DragImage*>(page) != nullptr;
         if (model == 601) return dynamic_cast<Jigsaw*>(page) != nullptr;
         if (model == 901) return dynamic_cast<DragSort*>(page) != nullptr;
+        if (model == 101 || model == 103) return dynamic_cast<ClickPlay*>(page) != nullptr;
+        if (model >= 401 && model <= 403) return dynamic_cast<ClickColor*>(page) != nullptr;
         return false;
     }
 
