@@ -16,6 +16,7 @@
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 
 using namespace cocos2d;
@@ -54,6 +55,7 @@ struct PageRow {
 
 const PageRow kPageClasses[] = {
     {11, 11, &makePage<SingleTopic>},
+    {201, 211, &makePage<ShowAnswer>},
     {301, 303, &makePage<LineImage>},
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
