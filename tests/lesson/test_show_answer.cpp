@@ -15,7 +15,9 @@
 #include "cocos2d.h"
 #include "editor/CSLoader.h"
 #include "editor/LayoutBuilder.h"
+#include "lesson/FuncBtnLayer.h"
 #include "lesson/SubManage.h"
+#include "lesson/TopicLayer.h"
 #include "lesson/exercises/ShowAnswer.h"
 #include "DragPageHost.h"
 #include "support/Images.h"
@@ -584,6 +586,46 @@ TEST_F(ShowAnswerPage, AFeedbackEndAfterThePageWentReachesNothingOfIt)
     end();
     for (int i = 0; i < 36; ++i) stage.step();
     EXPECT_FALSE(SubManage::getInstance()->commonBusy);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShowAnswerPage, InTheFrameConfirmDoesNothingAndResetBuildsThePageAnew)
+{
+    Layout l;
+    TopicKeys k;
+    k.answers = {1};
+    k.step = 2;
+    writeLayout(202, revealLayout(202, l));
+    CSLoader::purgeCache();
+    ValueMap topic = revealTopic(202, l, k);
+    // A lesson file that shows Confirm on a reveal page anyway.
+    topic["FuncBtns"] = Value("0&1&2&3&5");
+    TopicLayer* layer = hostFrame(topic);
+    ASSERT_NE(layer, nullptr);
+    page = dynamic_cast<ShowAnswer*>(layer->getPage());
+    ASSERT_NE(page, nullptr);
+    for (int model = 201; model <= 211; ++model) {
+        SCOPED_TRACE(model);
+        EXPECT_FALSE(layer->runConfirmCheck(model, page));
+    }
+
+    tap(1, false);
+    watch();
+    ASSERT_EQ(SubManage::getInstance()->rightCount, 1);
+    press(FuncBtn::Confirm);
+    EXPECT_EQ(layer->getPage(), page);
+    EXPECT_TRUE(watch().empty());
+    EXPECT_EQ(SubManage::getInstance()->rightCount, 1);
+
+    press(FuncBtn::Reset);
+    page = dynamic_cast<ShowAnswer*>(layer->getPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(SubManage::getInstance()->rightCount, 0);
+    EXPECT_FALSE(item("AnswerImg1")->isVisible());
+    EXPECT_TRUE(item("OperImg1")->isVisible());
 }
 
 } // namespace
