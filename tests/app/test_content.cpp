@@ -1106,6 +1106,98 @@ TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The reveal pages' layouts: the pictures carry 10000 + their number, every family
+// node is a hidden, untouchable image view directly under the root (the page makes
+// the pictures touchable), the answers wait hidden, "AniImg1" is the content's
+// place where the model plays one, and the contents of 206 and 211 stand in a
+// column clear of the pictures' area.
+TEST_F(ContentTest, RevealLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
+{
+    const struct {
+        int model;
+        int answers;
+        int contents;
+        bool place;
+    } rows[] = {
+        {201, 6, 0, true}, {202, 6, 0, true}, {203, 6, 0, false}, {204, 6, 0, true},
+        {205, 1, 1, true}, {206, 6, 4, false}, {207, 1, 1, false}, {208, 6, 1, false},
+        {209, 6, 1, false}, {210, 6, 0, true}, {211, 6, 4, false},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        const struct {
+            const char* family;
+            int count;
+            int tagBase;
+        } families[] = {{"OperImg", 6, 10000}, {"AnswerImg", row.answers, 0}, {"ContImg", row.contents, 0},
+                        {"AniImg", row.place ? 1 : 0, 0}, {"ResultImg", 1, 0}};
+        for (const auto& f : families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.family + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+                if (f.tagBase > 0) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+            }
+        }
+        auto* result = topic.get<ui::ImageView>("ResultImg1");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        if (row.place) {
+            // The content place lies clear of the pictures' row and of the corner.
+            Node* place = topic.root->getChildByName("AniImg1");
+            EXPECT_GT(cbtest::worldBox(place).getMinY(), cbtest::worldBox(topic.root->getChildByName("OperImg1")).getMaxY());
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), corner));
+        }
+        if (row.contents > 1) {
+            for (int i = 1; i <= row.contents; ++i) {
+                Node* content = topic.root->getChildByName("ContImg" + std::to_string(i));
+                EXPECT_GT(cbtest::worldBox(content).getMinX(), cbtest::worldBox(area).getMaxX()) << i;
+                EXPECT_FALSE(overlap(cbtest::worldBox(content), corner)) << i;
+            }
+        }
+        auto* play = dynamic_cast<ui::Button*>(topic.root->getChildByName("PlayBtn"));
+        auto* bar = dynamic_cast<ui::LoadingBar*>(topic.root->getChildByName("LoadingBar"));
+        if (row.model != 210) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PlayBtn"), nullptr);
+            EXPECT_EQ(cbtest::findNode(topic.root, "LoadingBar"), nullptr);
+            continue;
+        }
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->getPercent(), 0.f);
+        for (Node* n : {static_cast<Node*>(play), static_cast<Node*>(bar)}) {
+            EXPECT_TRUE(inside(cbtest::worldBox(n), board)) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), cbtest::worldBox(area))) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), corner)) << n->getName();
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
