@@ -223,6 +223,61 @@ Canvas topicWrong(int i, int)
     return c;
 }
 
+// ---- content animations of the exercise pages ----------------------------------------
+
+// A picture that comes alive where the pupil tapped: it springs up from small,
+// swings and settles, with sparkles round it from the middle on. The pages start
+// at frame 3 and keep the last frame, the thing at rest. Kind 1 a ball, 2 a star,
+// 3 a flower, 4 a heart, 5 a sun, 6 a balloon.
+Canvas contentThing(int i, int n, int kind)
+{
+    static const float scale[] = {0.35f, 0.7f, 1.12f, 0.94f, 1.04f, 1.f};
+    static const float turn[] = {-18.f, 10.f, -8.f, 5.f, -2.f, 0.f};
+    static const Color colours[] = {hex("ef6461"), hex("ffc21f"), hex("ff6fa3"), hex("e2445c"), hex("ff9f43"),
+                                    hex("5aa9e6")};
+    Canvas c(200, 200);
+    const Place p{{100.f, 104.f}, scale[i % 6], turn[i % 6]};
+    const Color base = colours[(kind - 1) % 6];
+    Shape body;
+    switch (kind) {
+    case 2:
+        body = star({0.f, 0.f}, 74.f, 34.f, 5);
+        break;
+    case 3:
+        body = circle({0.f, 0.f}, 24.f);
+        for (int k = 0; k < 5; ++k) body = unite(body, circle(dir(k * 72.f, 42.f), 28.f));
+        break;
+    case 4:
+        body = unite(unite(circle({-28.f, -18.f}, 34.f), circle({28.f, -18.f}, 34.f)),
+                     polygon({{-60.f, -4.f}, {60.f, -4.f}, {0.f, 66.f}}));
+        break;
+    case 5:
+        body = circle({0.f, 0.f}, 44.f);
+        for (int k = 0; k < 8; ++k)
+            body = unite(body, polygon({dir(k * 45.f - 9.f, 50.f), dir(k * 45.f + 9.f, 50.f), dir(k * 45.f, 76.f)}));
+        break;
+    case 6:
+        body = unite(ellipse({0.f, -8.f}, 52.f, 64.f), polygon({{-8.f, 58.f}, {8.f, 58.f}, {0.f, 70.f}}));
+        break;
+    default:
+        body = circle({0.f, 0.f}, 62.f);
+        break;
+    }
+    const Shape placedBody = placed(body, p);
+    c.shadow(placedBody, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(placedBody, radial(shade(base, 0.35f), base, placePoint({-18.f, -24.f}, p), 90.f * p.scale));
+    c.stroke(grow(placedBody, -1.5f), shade(base, -0.25f), 3.f);
+    if (kind == 3) c.fill(placed(circle({0.f, 0.f}, 20.f), p), hex("ffd23f"));
+    if (i >= n / 2) {
+        const Vec spots[] = {{30.f, 40.f}, {170.f, 48.f}, {160.f, 170.f}, {36.f, 160.f}};
+        for (int k = 0; k < 4; ++k) {
+            const float glow = 0.5f + 0.5f * wave(i, n, k * 1.7f);
+            c.fill(sparkle(spots[k], 7.f + 7.f * glow), kBurst[(k + kind) % 5], 0.4f + 0.6f * glow);
+        }
+    }
+    return c;
+}
+
 // ---- decorations of the login and grade screens ----------------------------------------
 
 // An alphabet block that bobs and sways.
@@ -520,6 +575,12 @@ void drawAnimations(Output& out)
         {"BreakStart", 10, breakStart},
         {"TopicRight", 6, topicRight},
         {"TopicWrong", 6, topicWrong},
+        {"Content1", 6, [](int i, int n) { return contentThing(i, n, 1); }},
+        {"Content2", 6, [](int i, int n) { return contentThing(i, n, 2); }},
+        {"Content3", 6, [](int i, int n) { return contentThing(i, n, 3); }},
+        {"Content4", 6, [](int i, int n) { return contentThing(i, n, 4); }},
+        {"Content5", 6, [](int i, int n) { return contentThing(i, n, 5); }},
+        {"Content6", 6, [](int i, int n) { return contentThing(i, n, 6); }},
         {"LoginAni1", 6, [](int i, int n) { return block(i, n, "A", hex("ef6461"), 0.f); }},
         {"LoginAni2", 6, [](int i, int n) { return block(i, n, "B", hex("4a9be8"), 2.1f); }},
         {"LoginAni3", 6, [](int i, int n) { return block(i, n, "C", hex("4cb963"), 4.2f); }},
