@@ -1,0 +1,124 @@
+// The pictures of the demo lectures' reveal pages: picture cards to tap, the
+// answer cards they uncover and the places where a content animation springs up.
+// Showcase 1101 finds the pictures of three things (1.4, model 201). Each
+// lecture's pictures lie in its own package folder ("Demo/<id>/img/").
+//
+// The page shows a picture at its pixel size, so each is drawn at the size its
+// layout ("Topic2xx.csb") gives the node: picture and answer cards 130 x 130, the
+// content place 180 x 180.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+
+namespace artgen {
+
+namespace {
+
+using namespace palette;
+
+// A white card filling the canvas (6 px margin) with a soft shadow and a rim.
+void card(Canvas& c, Color rim, Color top = hex("ffffff"), Color bottom = hex("fffaf1"))
+{
+    const float w = c.width(), h = c.height();
+    const Shape body = roundRect({w * 0.5f, h * 0.5f - 2.f}, w * 0.5f - 6.f, h * 0.5f - 7.f, std::min(w, h) * 0.12f);
+    c.shadow(body, {0.f, 3.f}, 4.f, hex("1b2a3a", 0.22f));
+    c.fill(body, vertical(top, bottom, 0.f, h));
+    c.stroke(grow(body, -2.f), rim, 4.f);
+}
+
+// One small thing of a kind: 0 apple, 1 star, 2 ball, 3 flower.
+void thing(Canvas& c, int kind, Vec o, float r)
+{
+    switch (kind) {
+    case 0: {
+        const Shape apple = unite(circle(o + Vec{-r * 0.35f, 0.f}, r * 0.8f), circle(o + Vec{r * 0.35f, 0.f}, r * 0.8f));
+        c.shadow(apple, {0.f, 2.f}, 3.f, hex("1b2a3a", 0.2f));
+        c.fill(apple, radial(hex("ff8a80"), berry(), o + Vec{-r * 0.4f, -r * 0.4f}, r * 1.6f));
+        c.fill(segment(o + Vec{0.f, -r * 0.7f}, o + Vec{r * 0.15f, -r * 1.15f}, r * 0.14f), hex("7a5230"));
+        c.fill(ellipse(o + Vec{r * 0.45f, -r * 0.95f}, r * 0.32f, r * 0.16f), hex("4cb963"));
+        return;
+    }
+    case 1: {
+        const Shape s = star(o, r * 1.05f, r * 0.48f, 5);
+        c.shadow(s, {0.f, 2.f}, 3.f, hex("a06a00", 0.25f));
+        c.fill(s, radial(hex("fff0a8"), hex("ffc21f"), o + Vec{-r * 0.2f, -r * 0.3f}, r * 1.2f));
+        c.stroke(grow(s, -1.f), hex("f0a500"), 2.f);
+        return;
+    }
+    case 2:
+        c.shadow(circle(o, r * 0.9f), {0.f, 2.f}, 3.f, hex("1b2a3a", 0.2f));
+        c.fill(circle(o, r * 0.9f), radial(shade(sky(), 0.35f), sky(), o + Vec{-r * 0.3f, -r * 0.35f}, r * 1.3f));
+        c.fill(circle(o + Vec{-r * 0.3f, -r * 0.32f}, r * 0.2f), hex("ffffff"), 0.6f);
+        return;
+    default: {
+        Shape petals = circle(o, r * 0.3f);
+        for (int k = 0; k < 5; ++k) {
+            const float a = k * 72.f * kPi / 180.f;
+            petals = unite(petals, circle(o + Vec{r * 0.55f * std::sin(a), -r * 0.55f * std::cos(a)}, r * 0.42f));
+        }
+        c.fill(petals, hex("ff6fa3"));
+        c.fill(circle(o, r * 0.3f), hex("ffd23f"));
+        return;
+    }
+    }
+}
+
+// A 130 x 130 card with n things of a kind, in one or two rows.
+Canvas groupCard(int kind, int n)
+{
+    Canvas c(130, 130);
+    card(c, hex("e8dcc4"));
+    const float r = 17.f;
+    const int top = n <= 3 ? n : (n + 1) / 2;
+    const int bottom = n - top;
+    const float rowsY[] = {bottom ? 46.f : 64.f, 86.f};
+    for (int row = 0; row < (bottom ? 2 : 1); ++row) {
+        const int count = row == 0 ? top : bottom;
+        for (int i = 0; i < count; ++i)
+            thing(c, kind, {65.f + (i - (count - 1) * 0.5f) * 38.f, rowsY[row]}, r);
+    }
+    return c;
+}
+
+// A 130 x 130 answer card: the number on a green badge.
+Canvas answerCard(int n)
+{
+    Canvas c(130, 130);
+    card(c, hex("bfe3c6"), hex("f6fff8"), hex("e4f5e8"));
+    badge(c, {65.f, 62.f}, 44.f, hex("4cb963"));
+    drawText(c, std::to_string(n), {65.f, 60.f}, 56.f, hex("ffffff"), true);
+    return c;
+}
+
+// A 180 x 180 place where the sun sleeps behind a cloud until it springs up.
+Canvas sleepingSun()
+{
+    Canvas c(180, 180);
+    c.fill(circle({112.f, 70.f}, 38.f), radial(hex("ffd7a0"), hex("ffb866"), {102.f, 58.f}, 50.f), 0.8f);
+    cloud(c, {86.f, 104.f}, 0.95f, 1.f);
+    return c;
+}
+
+void draw1101(Output& out)
+{
+    const std::string dir = "Demo/1101/img/";
+    // 1.4: pictures 1 and 3 hold three things.
+    out.save(groupCard(0, 3), dir + "RevealApples3.png");
+    out.save(groupCard(2, 2), dir + "RevealBalls2.png");
+    out.save(groupCard(1, 3), dir + "RevealStars3.png");
+    out.save(groupCard(3, 4), dir + "RevealFlowers4.png");
+    out.save(answerCard(3), dir + "RevealThree.png");
+    out.save(sleepingSun(), dir + "RevealCloud.png");
+}
+
+} // namespace
+
+void drawRevealDemo(Output& out)
+{
+    draw1101(out);
+}
+
+} // namespace artgen
