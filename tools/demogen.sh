@@ -116,6 +116,9 @@ while IFS=$'\t' read -r clip words; do
 done <<'CLIPS'
 1103/snd/1103_Balloons.mp3	Box one is red. Box three is blue. Box four is red.
 1104/snd/1104_Holes.mp3	Put two into the red hole, three into the yellow hole, and one into the blue hole.
+1102/snd/1102_Apples.mp3	Tap the two apples.
+1102/snd/1102_Balls.mp3	Tap the three balls.
+1102/snd/1102_Stars.mp3	Tap the four stars.
 CLIPS
 echo "demogen: $clips questions under $demo"
 

@@ -1881,7 +1881,8 @@ TEST_F(ContentTest, EveryRevealDemoPageShowsItsPicturesApartOnTheBoard)
             }
         }
     }
-    EXPECT_GE(pages, 1);
+    // The showcase's 1.4 and the ten pages of "Pairs".
+    EXPECT_EQ(pages, 11);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;

@@ -285,7 +285,8 @@ TEST_F(ClickWalk, EveryDemoTopicOfTheseModelsIsSolvedWithRealInput)
             }
         }
     }
-    EXPECT_GE(solved, 1);
+    // The showcase's 1.4 and the ten pages of "Pairs".
+    EXPECT_EQ(solved, 11);
 }
 
 } // namespace
