@@ -18,6 +18,7 @@
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 
 using namespace cocos2d;
@@ -58,6 +59,7 @@ const PageRow kPageClasses[] = {
     {11, 11, &makePage<SingleTopic>},
     {101, 101, &makePage<ClickPlay>},
     {103, 103, &makePage<ClickPlay>},
+    {201, 211, &makePage<ShowAnswer>},
     {301, 303, &makePage<LineImage>},
     {401, 403, &makePage<ClickColor>},
     {501, 511, &makePage<DragImage>},

@@ -119,6 +119,9 @@ done <<'CLIPS'
 1101/snd/Apple.mp3	An apple!
 1101/snd/Star.mp3	A star!
 1101/snd/Ball.mp3	A ball!
+1102/snd/1102_Apples.mp3	Tap the two apples.
+1102/snd/1102_Balls.mp3	Tap the three balls.
+1102/snd/1102_Stars.mp3	Tap the four stars.
 CLIPS
 echo "demogen: $clips questions under $demo"
 

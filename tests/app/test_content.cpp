@@ -36,6 +36,7 @@
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
@@ -1108,6 +1109,98 @@ TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The reveal pages' layouts: the pictures carry 10000 + their number, every family
+// node is a hidden, untouchable image view directly under the root (the page makes
+// the pictures touchable), the answers wait hidden, "AniImg1" is the content's
+// place where the model plays one, and the contents of 206 and 211 stand in a
+// column clear of the pictures' area.
+TEST_F(ContentTest, RevealLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
+{
+    const struct {
+        int model;
+        int answers;
+        int contents;
+        bool place;
+    } rows[] = {
+        {201, 6, 0, true}, {202, 6, 0, true}, {203, 6, 0, false}, {204, 6, 0, true},
+        {205, 1, 1, true}, {206, 6, 4, false}, {207, 1, 1, false}, {208, 6, 1, false},
+        {209, 6, 1, false}, {210, 6, 0, true}, {211, 6, 4, false},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        const struct {
+            const char* family;
+            int count;
+            int tagBase;
+        } families[] = {{"OperImg", 6, 10000}, {"AnswerImg", row.answers, 0}, {"ContImg", row.contents, 0},
+                        {"AniImg", row.place ? 1 : 0, 0}, {"ResultImg", 1, 0}};
+        for (const auto& f : families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.family + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+                if (f.tagBase > 0) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+            }
+        }
+        auto* result = topic.get<ui::ImageView>("ResultImg1");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        if (row.place) {
+            // The content place lies clear of the pictures' row and of the corner.
+            Node* place = topic.root->getChildByName("AniImg1");
+            EXPECT_GT(cbtest::worldBox(place).getMinY(), cbtest::worldBox(topic.root->getChildByName("OperImg1")).getMaxY());
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), corner));
+        }
+        if (row.contents > 1) {
+            for (int i = 1; i <= row.contents; ++i) {
+                Node* content = topic.root->getChildByName("ContImg" + std::to_string(i));
+                EXPECT_GT(cbtest::worldBox(content).getMinX(), cbtest::worldBox(area).getMaxX()) << i;
+                EXPECT_FALSE(overlap(cbtest::worldBox(content), corner)) << i;
+            }
+        }
+        auto* play = dynamic_cast<ui::Button*>(topic.root->getChildByName("PlayBtn"));
+        auto* bar = dynamic_cast<ui::LoadingBar*>(topic.root->getChildByName("LoadingBar"));
+        if (row.model != 210) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PlayBtn"), nullptr);
+            EXPECT_EQ(cbtest::findNode(topic.root, "LoadingBar"), nullptr);
+            continue;
+        }
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->getPercent(), 0.f);
+        for (Node* n : {static_cast<Node*>(play), static_cast<Node*>(bar)}) {
+            EXPECT_TRUE(inside(cbtest::worldBox(n), board)) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), cbtest::worldBox(area))) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), corner)) << n->getName();
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
@@ -1812,6 +1905,116 @@ TEST_F(ContentTest, EveryDragDemoPageShowsItsCardsApartOnTheBoard)
         }
     }
     EXPECT_EQ(pages, 3 + 4 + 4);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// Every reveal page of the demo lectures, built by its class: the pictures, the
+// contents, the content place and the play button stand on the board apart from
+// each other and from a shown answer picture; the answers name pictures of the
+// page, the steps can be reached, every content animation is in the table with its
+// frames, and a page without its answer picture has no result names (those would
+// leave its taps without feedback) and no Down.
+TEST_F(ContentTest, EveryRevealDemoPageShowsItsPicturesApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture = 1; lecture <= 5; ++lecture) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 201 || model > 211) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                ++pages;
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                auto* page = new ShowAnswer();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                const std::vector<Node*> pictures = SubManage::getChildrenByPrefix(page->topicNode, "OperImg");
+                const std::vector<Node*> contents = SubManage::getChildrenByPrefix(page->topicNode, "ContImg");
+                EXPECT_EQ(pictures.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(contents.size(), lesson->getImages("ContImgs").size());
+                EXPECT_TRUE(SubManage::getChildrenByPrefix(page->topicNode, "AnswerImg").empty());
+                std::vector<Node*> items(pictures.begin(), pictures.end());
+                items.insert(items.end(), contents.begin(), contents.end());
+                for (Node* n : SubManage::getChildrenByPrefix(page->topicNode, "AniImg")) items.push_back(n);
+                if (page->playBtn) items.push_back(page->playBtn);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                const bool shownAnswer = !lesson->getImages("ResultImgs").empty();
+                EXPECT_EQ(answer->isVisible(), shownAnswer);
+                if (shownAnswer) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, shownAnswer) << buttons;
+                EXPECT_EQ(buttons.find('3'), std::string::npos) << buttons;
+                if (!shownAnswer) {
+                    EXPECT_TRUE(lesson->getResultAnimationName(true).empty());
+                    EXPECT_TRUE(lesson->getResultAnimationName(false).empty());
+                }
+
+                // The right pictures exist, and the steps can be reached.
+                std::set<long long> values;
+                for (Node* n : pictures) values.insert(n->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                for (const Value& v : first) EXPECT_TRUE(values.count(v.asLongLong())) << v.asLongLong();
+                const std::size_t right = first.empty() ? pictures.size() : first.size();
+                const std::size_t answers = lesson->getImages("AnswerImgs").size();
+                const int step = stepOf(*lesson);
+                EXPECT_GE(step, 1);
+                if (model == 205 || model == 207) {
+                    EXPECT_EQ(step, 1) << "never reached: these models count nothing";
+                } else if (model == 203 || model == 204 || model == 208 || model == 209) {
+                    EXPECT_LE(static_cast<std::size_t>(step), std::min(right, answers));
+                } else {
+                    EXPECT_LE(static_cast<std::size_t>(step), answers);
+                }
+                ValueVector names;
+                const ValueMap* topic = lesson->currentTopic();
+                ASSERT_NE(topic, nullptr);
+                names = listAt(mapAt(*topic, "Animations"), "Contents");
+                for (const Value& name : names) {
+                    const std::string animation = name.asString();
+                    EXPECT_FALSE(SFAnimation::getInstance()->getFramePaths(animation).empty()) << animation;
+                }
+                if (model == 210) {
+                    EXPECT_NE(page->playBtn, nullptr);
+                    for (int n = 0; n < step; ++n) {
+                        const std::string clip = lesson->getContentDubbing(n);
+                        EXPECT_FALSE(clip.empty()) << n;
+                        EXPECT_TRUE(exists(clip)) << clip;
+                    }
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    // The showcase's 1.4 and the ten pages of "Pairs".
+    EXPECT_EQ(pages, 11);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;

@@ -1,4 +1,4 @@
-// The click and colouring pages over the shipped content: the layouts, the real
+// The click, colouring and reveal pages over the shipped content: the layouts, the real
 // animations and their frames, and the demo lectures found through the search
 // paths, hosted as the lesson screen hosts them (the section bar and the
 // function-button bar in the running scene). Every input is a real tap through
@@ -6,15 +6,18 @@
 // records, feedback from the animation sprites on the screen.
 //
 // With CLASSBRIDGE_SHOT_DIR set, the walks write "click-page.png" (1.2, one picture
-// mid-animation) and "colour-page.png" (1.6, two regions coloured) there.
+// mid-animation), "colour-page.png" (1.6, two regions coloured) and "reveal-page.png"
+// (1.4, one answer shown) there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/SFAnimation.h"
+#include "app/UIHelpers.h"
 #include "cocos2d.h"
 #include "lesson/FuncBtnLayer.h"
 #include "lesson/NavLayer.h"
@@ -23,6 +26,7 @@
 #include "lesson/exercises/ClickColor.h"
 #include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "DragPageHost.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -42,7 +46,7 @@ protected:
         // A scenario never skips: missing content fails it.
         for (const char* file : {"csb/BaseLayer.csb", "csb/NavLayer.csb", "csb/SubjectLayer.csb", "csb/Topic101.csb",
                                  "csb/Topic103.csb", "csb/Topic401.csb", "csb/Topic402.csb", "csb/Topic403.csb",
-                                 "Plist/Animations.plist", "Demo/1101.plist", "Demo/1103.plist"}) {
+                                 "csb/Topic201.csb", "Plist/Animations.plist", "Demo/1101.plist", "Demo/1103.plist"}) {
             ASSERT_TRUE(FileUtils::getInstance()->isFileExist(kRes + file)) << "no shipped " << file;
         }
         folder.setSearchPaths({kRes + "Plist/", kRes + "csb/", kRes, kRes + "sound/", kRes + "anim/", kRes + "Demo/",
@@ -65,7 +69,7 @@ protected:
         const ValueMap file =
             FileUtils::getInstance()->getValueMapFromFile(kRes + "Demo/" + std::to_string(lecture) + ".plist");
         const auto subject = file.find("Subject");
-        if (subject == file.end()) return {};
+        if (subject == file.end() || subject->second.getType() != Value::Type::MAP) return {};
         const ValueMap& sections = subject->second.asValueMap();
         const auto it = sections.find(std::to_string(section));
         return it == sections.end() ? ValueVector() : it->second.asValueVector();
@@ -102,6 +106,36 @@ protected:
     }
     Node* item(Node* root, const std::string& name) const { return root ? root->getChildByName(name) : nullptr; }
 
+    // Opens topic n (from 1) of a section: by the tab and its page button, or for
+    // section 3, which has no page buttons, by Right from its first topic.
+    void openTopic(int section, int n)
+    {
+        static const int kTabs[] = {0, 3, 5, 6};
+        openTab(kTabs[section]);
+        if (section == 3) {
+            for (int i = 1; i < n; ++i) {
+                press(FuncBtn::Right);
+                stage.step();
+            }
+        } else if (n > 1) {
+            const auto& buttons = nav->getSubBtns();
+            ASSERT_GE(static_cast<int>(buttons.size()), n);
+            stage.tapNode(buttons[static_cast<std::size_t>(n - 1)]);
+            stage.step();
+        }
+        ASSERT_NE(frame(), nullptr);
+        ASSERT_EQ(SubManage::getInstance()->topicIndex, n - 1);
+    }
+
+    ShowAnswer* reveal() const { return page<ShowAnswer>(); }
+    Node* item(const std::string& name) const
+    {
+        ShowAnswer* shown = reveal();
+        return shown && shown->topicNode ? seekWidgetByName(shown->topicNode, name) : nullptr;
+    }
+    Node* picture(int k) const { return item("OperImg" + std::to_string(k)); }
+    int count() const { return SubManage::getInstance()->rightCount; }
+
     // ---- feedback ----
 
     struct Shown {
@@ -134,7 +168,24 @@ protected:
             if (s.name == name) found.push_back(s);
         return found;
     }
-    bool playing(const std::string& name) const { return !named(name).empty(); }
+    // Whether the animation plays, at `at` when given.
+    bool playing(const std::string& name, const Vec2* at = nullptr) const
+    {
+        for (const Shown& s : named(name))
+            if (!at || s.at == *at) return true;
+        return false;
+    }
+    // Every animation that starts within the next seconds.
+    std::vector<std::string> watch(float seconds = 2.f)
+    {
+        std::vector<std::string> seen;
+        for (float t = 0.f; t < seconds; t += cbtest::kFrame) {
+            for (const Shown& s : animations())
+                if (std::find(seen.begin(), seen.end(), s.name) == seen.end()) seen.push_back(s.name);
+            stage.step();
+        }
+        return seen;
+    }
     int soundsPlayed(const std::string& file) const
     {
         int count = 0;
@@ -146,6 +197,13 @@ protected:
     {
         ASSERT_TRUE(stage.runUntil([&] { return animations().empty(); }, 1200));
         stage.step();
+    }
+    // Until the lesson's result and common feedback are over, and a little more.
+    void settle()
+    {
+        SubManage* lesson = SubManage::getInstance();
+        ASSERT_TRUE(stage.runUntil([lesson] { return !lesson->resultBusy && !lesson->commonBusy; }, 1200));
+        stage.advance(2.f);
     }
     void shoot(const std::string& name)
     {
@@ -420,6 +478,124 @@ TEST_F(ClickWalk, EveryDemoTopicOfTheseModelsIsSolvedWithRealInput)
         }
     }
     EXPECT_EQ(solved, (std::multiset<int>{101, 103, 401, 402, 403}));
+}
+
+bool has(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Showcase 1.4: pictures 1 and 3 hold three things; each right tap uncovers the
+// next answer card on the tapped picture and the sun springs up once.
+TEST_F(ClickWalk, RevealTapsShowTheAnswersInNumberOrderWithTheCommonFeedback)
+{
+    const ValueVector topics = topicsOf(1101, 1);
+    ASSERT_GE(topics.size(), 4u);
+    ASSERT_EQ(modelOf(topics[3]), 201);
+    openTopic(1, 4);
+    ShowAnswer* page = reveal();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(buttonsShown(), "0&1&2");
+    const Vec2 middle(640, 360);
+
+    // A wrong picture: the common wrong feedback in the middle, nothing revealed.
+    stage.tapNode(picture(2));
+    stage.step();
+    EXPECT_TRUE(playing("WrongCommon", &middle));
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(item("AnswerImg1")->isVisible());
+    settle();
+
+    // Picture 1: the first answer on it, the sun at the content place, the common
+    // right feedback.
+    const Vec2 place = item("AniImg1")->getPosition();
+    stage.tapNode(picture(1));
+    stage.step();
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(item("AnswerImg1")->isVisible());
+    EXPECT_EQ(item("AnswerImg1")->getPosition(), picture(1)->getPosition());
+    EXPECT_FALSE(item("AniImg1")->isVisible());
+    EXPECT_TRUE(playing("Content5", &place));
+    EXPECT_TRUE(playing("RightCommon", &middle));
+    settle();
+    shoot("reveal-page.png");
+
+    // Picture 1 again: the second answer on it; the common path never celebrates.
+    stage.tapNode(picture(1));
+    stage.step();
+    EXPECT_EQ(count(), 2);
+    EXPECT_TRUE(item("AnswerImg2")->isVisible());
+    EXPECT_EQ(item("AnswerImg2")->getPosition(), picture(1)->getPosition());
+    EXPECT_TRUE(playing("RightCommon", &middle));
+    EXPECT_FALSE(has(watch(), "Celebrate"));
+    EXPECT_TRUE(SubManage::getInstance()->isStepFinished());
+
+    // Finished: taps change nothing.
+    stage.tapNode(picture(3));
+    EXPECT_TRUE(watch(0.5f).empty());
+    EXPECT_EQ(count(), 2);
+}
+
+// Every reveal topic of the demo lectures, opened as a teacher opens it and solved
+// by tapping its right pictures. The page ends finished, or, for the two models
+// that never count, with its right feedback. Down and Up on a topic with Down
+// show the answer page and then a fresh page.
+TEST_F(ClickWalk, EveryDemoRevealTopicIsSolvedWithRealInput)
+{
+    int solved = 0;
+    for (int lecture = 1; lecture <= 5; ++lecture) {
+        for (int section = 1; section <= 3; ++section) {
+            const ValueVector topics = topicsOf(1100 + lecture, section);
+            for (std::size_t i = 0; i < topics.size(); ++i) {
+                const int model = modelOf(topics[i]);
+                if (model < 201 || model > 211) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                resetLesson(1, 1, lecture);
+                openTopic(section, static_cast<int>(i) + 1);
+                ShowAnswer* page = reveal();
+                ASSERT_NE(page, nullptr);
+                SubManage* lesson = SubManage::getInstance();
+                std::vector<long long> right;
+                for (const Value& v : lesson->getFirstAnswers()) right.push_back(v.asLongLong());
+                if (right.empty()) {
+                    for (int k = 1; picture(k); ++k) right.push_back(k);
+                }
+                std::vector<std::string> seen;
+                // Each right picture in turn, over again where the model counts a
+                // picture more than once, until the page is finished.
+                for (int round = 0; round < 4 && !lesson->isStepFinished(); ++round) {
+                    for (long long v : right) {
+                        if (lesson->isStepFinished()) break;
+                        Node* target = nullptr;
+                        for (int k = 1; picture(k); ++k)
+                            if (picture(k)->getTag() - 10000LL == v && cbtest::isShown(picture(k))) target = picture(k);
+                        if (!target) continue;
+                        stage.tapNode(target);
+                        for (const std::string& name : watch()) seen.push_back(name);
+                        settle();
+                    }
+                }
+                if (model == 205 || model == 207) {
+                    EXPECT_TRUE(has(seen, "TopicRight") || has(seen, "RightCommon"));
+                } else {
+                    EXPECT_TRUE(lesson->isStepFinished()) << "count " << count();
+                }
+                if (lesson->getFuncBtns().find('5') != std::string::npos) {
+                    press(FuncBtn::Down);
+                    auto* answer = dynamic_cast<DownPage*>(frame()->getPage());
+                    ASSERT_NE(answer, nullptr);
+                    EXPECT_TRUE(cbtest::isShown(seekWidgetByName(answer->getRootNode(), "ResultImg1")));
+                    press(FuncBtn::Up);
+                    ASSERT_NE(reveal(), nullptr);
+                    EXPECT_EQ(count(), 0);
+                }
+                ++solved;
+            }
+        }
+    }
+    // The showcase's 1.4 and the ten pages of "Pairs".
+    EXPECT_EQ(solved, 11);
 }
 
 } // namespace

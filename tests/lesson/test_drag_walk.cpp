@@ -282,11 +282,11 @@ ui::Widget* cardOfValue(DragImage* page, long long value)
     return page ? itemOfValue(page->operItems, value) : nullptr;
 }
 
-// Page button 4: pictures of things joined to numerals, judged by the frame.
+// Page button 5: pictures of things joined to numerals, judged by the frame.
 TEST_F(DragWalk, TheShowcaseLinePageJudgesItsLinesOverTheFrame)
 {
     openShowcaseModel(302);
-    EXPECT_EQ(highlightedPageButtons(), std::vector<int>{4});
+    EXPECT_EQ(highlightedPageButtons(), std::vector<int>{5});
     LineImage* lines = page<LineImage>();
     ASSERT_NE(lines, nullptr);
     ASSERT_EQ(lines->operItems.size(), 3u);

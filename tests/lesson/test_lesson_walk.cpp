@@ -29,6 +29,7 @@
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -78,6 +79,7 @@ protected:
     static bool isPageOfModel(BaseLayer* page, int model)
     {
         if (model == 11) return dynamic_cast<SingleTopic*>(page) != nullptr;
+        if (model >= 201 && model <= 211) return dynamic_cast<ShowAnswer*>(page) != nullptr;
         if (model >= 301 && model <= 303) return dynamic_cast<LineImage*>(page) != nullptr;
         if (model >= 501 && model <= 511) return dynamic_cast<DragImage*>(page) != nullptr;
         if (model == 601) return dynamic_cast<Jigsaw*>(page) != nullptr;

@@ -29,6 +29,7 @@
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -317,7 +318,7 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
 {
     SubManage::getInstance()->section = static_cast<int>(LessonSection::Exercise);
     SubManage::getInstance()->loadSubject();
-    for (int model : {0, -1, 12, 100, 102, 104, 201, 300, 304, 400, 404, 500, 512, 600, 602, 701, 801, 900, 902, 10011, 20011, 200110}) {
+    for (int model : {0, -1, 12, 100, 102, 104, 200, 212, 300, 304, 400, 404, 500, 512, 600, 602, 701, 801, 900, 902, 10011, 20011, 200110}) {
         SCOPED_TRACE(model);
         EXPECT_EQ(TopicLayer::createPage(model), nullptr);
     }
@@ -340,6 +341,10 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
     for (int model : {401, 402, 403}) {
         SCOPED_TRACE(model);
         EXPECT_NE(dynamic_cast<ClickColor*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model = 201; model <= 211; ++model) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<ShowAnswer*>(TopicLayer::createPage(model)), nullptr);
     }
 }
 

@@ -111,6 +111,7 @@ void drawLessonScreens(Output& out); // function buttons, page frame, section ba
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 void drawDragDemo(Output& out);     // the demo lectures' drag pages: cards, targets, corner cards
 void drawClickDemo(Output& out);    // the demo lectures' click and colouring pages, the content animations
+void drawRevealDemo(Output& out);   // the demo lectures' reveal pages: pictures, answers, content places
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
 void drawGameScreens(Output& out);  // the game frame and the ranking board
 void drawResourceScreens(Output& out);  // resource overview, lecture management, grade titles
