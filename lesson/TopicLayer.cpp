@@ -14,6 +14,7 @@
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/SingleTopic.h"
@@ -57,6 +58,7 @@ const PageRow kPageClasses[] = {
     {301, 303, &makePage<LineImage>},
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
+    {701, 714, &makePage<FillNumSymbol>},
     {901, 901, &makePage<DragSort>},
 };
 
@@ -102,6 +104,11 @@ ConfirmCheck confirmCheckFor(int layoutModel)
     case 510:
     case 511:
         return &pageChecksItself<DragImage>;
+    case 701:
+    case 708:
+    case 713:
+    case 714:
+        return &pageChecksItself<FillNumSymbol>;
     case 901:
         return &pageChecksItself<DragSort>;
     default:
