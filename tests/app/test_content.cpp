@@ -1106,6 +1106,94 @@ TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The fill-in layouts: cards tagged 10000 + value (numbers 0-20, operators
+// 101-105), blanks tagged by kind (20001 number, 20002 operator) on the freely
+// filled models and by number on the others, each blank with its centred label in
+// the shipped font, which draws every text a blank can show.
+TEST_F(ContentTest, FillLayoutsHoldTheirCardsBlanksAndLabels)
+{
+    const std::vector<int> sumKinds = {20001, 20002, 20001, 20002, 20001};
+    const std::vector<int> numbered3 = {20001, 20002, 20003};
+    const struct {
+        int model;
+        std::vector<int> cards;  // values, in number order
+        std::vector<int> slotTags;
+    } rows[] = {
+        {701, {1, 2, 3, 4, 5, 101, 102, 105}, sumKinds},
+        {702, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {703, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {704, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {705, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {706, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {20001, 20002, 20003, 20004}},
+        {707, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {20001, 20002}},
+        {708, {1, 2, 3, 4, 5, 6, 104, 105}, sumKinds},
+        {709, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {710, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {711, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {712, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {713, {2, 4, 6, 8, 101, 102, 103, 105}, sumKinds},
+        {714, {1, 2, 3, 4, 5, 6, 7, 8, 9, 102, 105}, sumKinds},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    const std::string font = kRes + "fonts/DejaVuSans.ttf";
+    EXPECT_TRUE(Label::fontHasGlyphs(font, "0123456789+-*=\xC3\xB7"));
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        auto checkItem = [&](const std::string& name, int tag) -> ui::ImageView* {
+            SCOPED_TRACE(name);
+            auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+            EXPECT_NE(item, nullptr) << "not an ImageView child of the root";
+            if (!item) return nullptr;
+            EXPECT_FALSE(item->isVisible());
+            EXPECT_FALSE(item->isTouchEnabled());
+            EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+            EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+            EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+            EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+            if (tag != 0) {
+                EXPECT_EQ(item->getTag(), tag);
+            }
+            return item;
+        };
+        for (std::size_t i = 0; i < row.cards.size(); ++i) {
+            checkItem("OperImg" + std::to_string(i + 1), 10000 + row.cards[i]);
+        }
+        EXPECT_EQ(cbtest::findNode(topic.root, "OperImg" + std::to_string(row.cards.size() + 1)), nullptr);
+        for (std::size_t i = 0; i < row.slotTags.size(); ++i) {
+            const std::string name = "PanelImg" + std::to_string(i + 1);
+            ui::ImageView* slot = checkItem(name, row.slotTags[i]);
+            if (!slot) continue;
+            SCOPED_TRACE(name);
+            auto* label = dynamic_cast<ui::Text*>(slot->getChildByName("Content"));
+            ASSERT_NE(label, nullptr) << "no Text \"Content\" in the blank";
+            EXPECT_EQ(label->getString(), "");
+            EXPECT_EQ(label->getFontName(), "fonts/DejaVuSans.ttf");
+            EXPECT_EQ(label->getPosition(), Vec2(slot->getContentSize().width / 2, slot->getContentSize().height / 2));
+            EXPECT_EQ(label->getTextHorizontalAlignment(), TextHAlignment::CENTER);
+        }
+        EXPECT_EQ(cbtest::findNode(topic.root, "PanelImg" + std::to_string(row.slotTags.size() + 1)), nullptr);
+        ui::ImageView* place = checkItem("AniImg1", 0);
+        ui::ImageView* result = checkItem("ResultImg1", 0);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        if (place) {
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), cbtest::worldBox(result)));
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), cbtest::worldBox(area)));
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
