@@ -32,6 +32,7 @@
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/SingleTopic.h"
@@ -1768,6 +1769,101 @@ TEST_F(ContentTest, EveryDragDemoPageShowsItsCardsApartOnTheBoard)
         }
     }
     EXPECT_EQ(pages, 3 + 4 + 4);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// Every fill-in page of the demo lectures, built by its class: the cards, the
+// blanks, the animation's place and a shown answer picture on the board apart
+// from each other; every expected value a card on the page that fits its blank's
+// kind; Confirm on the freely filled models only, Down only with an answer picture.
+TEST_F(ContentTest, EveryFillDemoPageShowsItsCardsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture : {1, 2, 3, 4, 5}) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 701 || model > 714) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                ++pages;
+                auto* page = new FillNumSymbol();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                EXPECT_EQ(page->operItems.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(page->panelItems.size(), lesson->getImages("PanelImgs").size());
+                EXPECT_EQ(page->slotValues.size(), page->panelItems.size());
+                std::vector<Node*> items(page->operItems.begin(), page->operItems.end());
+                items.insert(items.end(), page->panelItems.begin(), page->panelItems.end());
+                Node* place = page->topicNode->getChildByName("AniImg1");
+                ASSERT_NE(place, nullptr);
+                EXPECT_EQ(place->isVisible(), !lesson->getImages("AniImgs").empty());
+                if (place->isVisible()) items.push_back(place);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+                if (answer->isVisible()) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                const bool free = model == 701 || model == 708 || model == 713 || model == 714;
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, answer->isVisible()) << buttons;
+                EXPECT_EQ(buttons.find('3') != std::string::npos, free) << buttons;
+
+                // Every expected value is a card of the page, with a text of the table
+                // its blank writes from.
+                std::set<long long> cards;
+                for (ui::Widget* c : page->operItems) cards.insert(c->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                EXPECT_EQ(first.size(), page->panelItems.size());
+                for (std::size_t s = 0; s < first.size() && s < page->panelItems.size(); ++s) {
+                    const long long v = first[s].asLongLong();
+                    EXPECT_TRUE(cards.count(v)) << v;
+                    if (free) {
+                        const int kind = page->panelItems[s]->getTag();
+                        EXPECT_TRUE((kind == FillNumSymbol::kNumberSlotTag && FillNumSymbol::numberText(v)) ||
+                                    (kind == FillNumSymbol::kOperatorSlotTag && FillNumSymbol::operatorText(v)))
+                            << v << " on a blank tagged " << kind;
+                    } else if (model != 707 && model < 709) {
+                        EXPECT_NE(FillNumSymbol::numberText(v), nullptr) << v;
+                    }
+                }
+                EXPECT_EQ(stepOf(*lesson), free ? 1 : static_cast<int>(first.size()));
+                for (const std::string& name :
+                     {lesson->getResultAnimationName(true), lesson->getResultAnimationName(false),
+                      lesson->getCelebrateAnimation()}) {
+                    EXPECT_FALSE(name.empty());
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_EQ(pages, 2);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;
