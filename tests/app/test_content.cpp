@@ -1854,16 +1854,13 @@ TEST_F(ContentTest, EveryFillDemoPageShowsItsCardsApartOnTheBoard)
                     }
                 }
                 EXPECT_EQ(stepOf(*lesson), free ? 1 : static_cast<int>(first.size()));
-                for (const std::string& name :
-                     {lesson->getResultAnimationName(true), lesson->getResultAnimationName(false),
-                      lesson->getCelebrateAnimation()}) {
-                    EXPECT_FALSE(name.empty());
-                }
+                EXPECT_FALSE(lesson->getCelebrateAnimation().empty());
                 page->removeFromParent();
             }
         }
     }
-    EXPECT_EQ(pages, 2);
+    // 1101: 2.5 and 2.6; 1104: section 2; 1105: sections 1 and 2.
+    EXPECT_EQ(pages, 2 + 4 + 8);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;

@@ -78,11 +78,56 @@ void draw1101(Output& out)
     out.save(sumHint(), dir + "AddHint.png");
 }
 
+// Cards of the values into the lecture's folder: "<prefix><value>.png".
+void digits(Output& out, const std::string& dir, const std::string& prefix, int first, int last, int size)
+{
+    for (int n = first; n <= last; ++n) out.save(digitCard(n, size), dir + prefix + std::to_string(n) + ".png");
+}
+
+void draw1104(Output& out)
+{
+    const std::string dir = "Demo/1104/img/";
+    digits(out, dir, "AddDigit", 0, 9, 86);
+    const char* sums[] = {"1 + 2", "2 + 2", "4 + 1", "3 + 3", "5 + 3", "6 + 2", "4 + 4", "7 + 2",
+                          "9 - 3", "8 - 4", "5 - 1", "7 - 5", "6 - 6"};
+    int n = 0;
+    for (const char* sum : sums) out.save(sumBlank(sum), dir + "MoleSum" + std::to_string(++n) + ".png");
+    out.save(sumHint(), dir + "AddHint.png");
+    out.save(starBadge(), dir + "SumStar.png");
+}
+
+void draw1105(Output& out)
+{
+    const std::string dir = "Demo/1105/img/";
+    digits(out, dir, "AddDigit", 0, 9, 86);
+    digits(out, dir, "BigDigit", 11, 20, 86);
+    digits(out, dir, "SumDigit", 1, 9, 100);
+    digits(out, dir, "SmallDigit", 1, 9, 80);
+    out.save(signCard("+", 100), dir + "SumPlus.png");
+    out.save(signCard("-", 100), dir + "SumMinus.png");
+    out.save(signCard("*", 100), dir + "SumTimes.png");
+    out.save(signCard("\xC3\xB7", 100), dir + "SumDivide.png");
+    out.save(signCard("=", 100), dir + "SumEquals.png");
+    out.save(signCard("-", 80), dir + "SmallMinus.png");
+    out.save(signCard("=", 80), dir + "SmallEquals.png");
+    out.save(blank(140), dir + "SumBlank.png");
+    out.save(sumBlank("4 + 2"), dir + "StepSum.png");
+    out.save(sumBlank("2 to 6"), dir + "StepJump.png");
+    const char* sums[] = {"10 + 2", "10 + 5", "10 + 8", "9 + 4", "8 + 8", "10 + 10",
+                          "7 + 6", "9 + 9", "10 + 1", "15 + 2", "12 + 2", "16 + 4"};
+    int n = 0;
+    for (const char* sum : sums) out.save(sumBlank(sum), dir + "TeenSum" + std::to_string(++n) + ".png");
+    out.save(sumHint(), dir + "AddHint.png");
+    out.save(starBadge(), dir + "SumStar.png");
+}
+
 } // namespace
 
 void drawFillDemo(Output& out)
 {
     draw1101(out);
+    draw1104(out);
+    draw1105(out);
 }
 
 } // namespace artgen
