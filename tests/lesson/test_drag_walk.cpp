@@ -623,7 +623,8 @@ TEST_F(DragWalk, EveryFingerPageOfTheOtherDemoLecturesIsSolvedFromItsAnswers)
                 ASSERT_NE(frame(), nullptr);
                 ASSERT_EQ(lesson->topicIndex, static_cast<int>(i));
                 const int m = model();
-                if (m == 11) continue;
+                // The fill-in pages are solved by their own walk.
+                if (m == 11 || (m >= 701 && m <= 714)) continue;
                 SCOPED_TRACE("110" + std::to_string(lecture) + " tab " + std::to_string(tab) + " topic " +
                              std::to_string(i + 1) + " model " + std::to_string(m));
                 const ValueVector first = lesson->getFirstAnswers();
