@@ -1,10 +1,12 @@
 // The showcase's fill-in pages walked as a class works them: the shipped
 // layouts, pictures, animations and lesson file through the configured search
 // paths, both bars hosted as the lesson hub hosts them, every drag and button
-// press through the real dispatcher.
+// press through the real dispatcher. With CLASSBRIDGE_SHOT_DIR set, the walk writes
+// "fill-page.png" there: showcase 2.5 with its sum filled.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +115,15 @@ protected:
         const auto names = animations();
         return std::find(names.begin(), names.end(), name) != names.end();
     }
+    // The screen as the class sees it; kept under the name when asked for.
+    void shoot(const std::string& name)
+    {
+        const Picture shot = Screenshot::renderRunningScene();
+        ASSERT_FALSE(shot.empty());
+        if (const char* dir = std::getenv("CLASSBRIDGE_SHOT_DIR")) {
+            EXPECT_TRUE(Screenshot::savePNG(shot, std::string(dir) + "/" + name));
+        }
+    }
     void finishFeedback()
     {
         SubManage* lesson = SubManage::getInstance();
@@ -146,6 +157,7 @@ TEST_F(FillWalk, FreeFillWritesTheSlotsAndIsJudgedOnConfirm)
     // "+" on blank 2: the last card wins, and Confirm is right.
     EXPECT_TRUE(drop(101, 2));
     EXPECT_EQ(labels(), (std::vector<std::string>{"2", "+", "3", "=", "5"}));
+    shoot("fill-page.png");
     press(FuncBtn::Confirm);
     EXPECT_TRUE(showing("RightCommon"));
     EXPECT_EQ(lesson->rightCount, 1);
