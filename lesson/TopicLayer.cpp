@@ -16,6 +16,7 @@
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/ShowAnswer.h"
@@ -64,6 +65,7 @@ const PageRow kPageClasses[] = {
     {401, 403, &makePage<ClickColor>},
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
+    {701, 714, &makePage<FillNumSymbol>},
     {901, 901, &makePage<DragSort>},
 };
 
@@ -109,6 +111,11 @@ ConfirmCheck confirmCheckFor(int layoutModel)
     case 510:
     case 511:
         return &pageChecksItself<DragImage>;
+    case 701:
+    case 708:
+    case 713:
+    case 714:
+        return &pageChecksItself<FillNumSymbol>;
     case 901:
         return &pageChecksItself<DragSort>;
     default:

@@ -34,6 +34,7 @@
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/ShowAnswer.h"
@@ -1201,6 +1202,94 @@ TEST_F(ContentTest, RevealLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The fill-in layouts: cards tagged 10000 + value (numbers 0-20, operators
+// 101-105), blanks tagged by kind (20001 number, 20002 operator) on the freely
+// filled models and by number on the others, each blank with its centred label in
+// the shipped font, which draws every text a blank can show.
+TEST_F(ContentTest, FillLayoutsHoldTheirCardsBlanksAndLabels)
+{
+    const std::vector<int> sumKinds = {20001, 20002, 20001, 20002, 20001};
+    const std::vector<int> numbered3 = {20001, 20002, 20003};
+    const struct {
+        int model;
+        std::vector<int> cards;  // values, in number order
+        std::vector<int> slotTags;
+    } rows[] = {
+        {701, {1, 2, 3, 4, 5, 101, 102, 105}, sumKinds},
+        {702, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {703, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {704, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {705, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {706, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {20001, 20002, 20003, 20004}},
+        {707, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {20001, 20002}},
+        {708, {1, 2, 3, 4, 5, 6, 104, 105}, sumKinds},
+        {709, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {710, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {711, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {712, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {713, {2, 4, 6, 8, 101, 102, 103, 105}, sumKinds},
+        {714, {1, 2, 3, 4, 5, 6, 7, 8, 9, 102, 105}, sumKinds},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    const std::string font = kRes + "fonts/DejaVuSans.ttf";
+    EXPECT_TRUE(Label::fontHasGlyphs(font, "0123456789+-*=\xC3\xB7"));
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        auto checkItem = [&](const std::string& name, int tag) -> ui::ImageView* {
+            SCOPED_TRACE(name);
+            auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+            EXPECT_NE(item, nullptr) << "not an ImageView child of the root";
+            if (!item) return nullptr;
+            EXPECT_FALSE(item->isVisible());
+            EXPECT_FALSE(item->isTouchEnabled());
+            EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+            EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+            EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+            EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+            if (tag != 0) {
+                EXPECT_EQ(item->getTag(), tag);
+            }
+            return item;
+        };
+        for (std::size_t i = 0; i < row.cards.size(); ++i) {
+            checkItem("OperImg" + std::to_string(i + 1), 10000 + row.cards[i]);
+        }
+        EXPECT_EQ(cbtest::findNode(topic.root, "OperImg" + std::to_string(row.cards.size() + 1)), nullptr);
+        for (std::size_t i = 0; i < row.slotTags.size(); ++i) {
+            const std::string name = "PanelImg" + std::to_string(i + 1);
+            ui::ImageView* slot = checkItem(name, row.slotTags[i]);
+            if (!slot) continue;
+            SCOPED_TRACE(name);
+            auto* label = dynamic_cast<ui::Text*>(slot->getChildByName("Content"));
+            ASSERT_NE(label, nullptr) << "no Text \"Content\" in the blank";
+            EXPECT_EQ(label->getString(), "");
+            EXPECT_EQ(label->getFontName(), "fonts/DejaVuSans.ttf");
+            EXPECT_EQ(label->getPosition(), Vec2(slot->getContentSize().width / 2, slot->getContentSize().height / 2));
+            EXPECT_EQ(label->getTextHorizontalAlignment(), TextHAlignment::CENTER);
+        }
+        EXPECT_EQ(cbtest::findNode(topic.root, "PanelImg" + std::to_string(row.slotTags.size() + 1)), nullptr);
+        ui::ImageView* place = checkItem("AniImg1", 0);
+        ui::ImageView* result = checkItem("ResultImg1", 0);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        if (place) {
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), cbtest::worldBox(result)));
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), cbtest::worldBox(area)));
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
@@ -2015,6 +2104,98 @@ TEST_F(ContentTest, EveryRevealDemoPageShowsItsPicturesApartOnTheBoard)
     }
     // The showcase's 1.4 and the ten pages of "Pairs".
     EXPECT_EQ(pages, 11);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// Every fill-in page of the demo lectures, built by its class: the cards, the
+// blanks, the animation's place and a shown answer picture on the board apart
+// from each other; every expected value a card on the page that fits its blank's
+// kind; Confirm on the freely filled models only, Down only with an answer picture.
+TEST_F(ContentTest, EveryFillDemoPageShowsItsCardsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture : {1, 2, 3, 4, 5}) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 701 || model > 714) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                ++pages;
+                auto* page = new FillNumSymbol();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                EXPECT_EQ(page->operItems.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(page->panelItems.size(), lesson->getImages("PanelImgs").size());
+                EXPECT_EQ(page->slotValues.size(), page->panelItems.size());
+                std::vector<Node*> items(page->operItems.begin(), page->operItems.end());
+                items.insert(items.end(), page->panelItems.begin(), page->panelItems.end());
+                Node* place = page->topicNode->getChildByName("AniImg1");
+                ASSERT_NE(place, nullptr);
+                EXPECT_EQ(place->isVisible(), !lesson->getImages("AniImgs").empty());
+                if (place->isVisible()) items.push_back(place);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+                if (answer->isVisible()) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                const bool free = model == 701 || model == 708 || model == 713 || model == 714;
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, answer->isVisible()) << buttons;
+                EXPECT_EQ(buttons.find('3') != std::string::npos, free) << buttons;
+
+                // Every expected value is a card of the page, with a text of the table
+                // its blank writes from.
+                std::set<long long> cards;
+                for (ui::Widget* c : page->operItems) cards.insert(c->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                EXPECT_EQ(first.size(), page->panelItems.size());
+                for (std::size_t s = 0; s < first.size() && s < page->panelItems.size(); ++s) {
+                    const long long v = first[s].asLongLong();
+                    EXPECT_TRUE(cards.count(v)) << v;
+                    if (free) {
+                        const int kind = page->panelItems[s]->getTag();
+                        EXPECT_TRUE((kind == FillNumSymbol::kNumberSlotTag && FillNumSymbol::numberText(v)) ||
+                                    (kind == FillNumSymbol::kOperatorSlotTag && FillNumSymbol::operatorText(v)))
+                            << v << " on a blank tagged " << kind;
+                    } else if (model != 707 && model < 709) {
+                        EXPECT_NE(FillNumSymbol::numberText(v), nullptr) << v;
+                    }
+                }
+                EXPECT_EQ(stepOf(*lesson), free ? 1 : static_cast<int>(first.size()));
+                EXPECT_FALSE(lesson->getCelebrateAnimation().empty());
+                page->removeFromParent();
+            }
+        }
+    }
+    // 1101: 2.5 and 2.6; 1104: section 2; 1105: sections 1 and 2.
+    EXPECT_EQ(pages, 2 + 4 + 8);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;

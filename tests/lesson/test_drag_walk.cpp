@@ -624,8 +624,8 @@ TEST_F(DragWalk, EveryFingerPageOfTheOtherDemoLecturesIsSolvedFromItsAnswers)
                 ASSERT_EQ(lesson->topicIndex, static_cast<int>(i));
                 const int m = model();
                 // The click and colouring pages take taps, not drags: the click walk
-                // solves them.
-                if (m == 11 || (m >= 401 && m <= 403)) continue;
+                // solves them. The fill-in pages are solved by their own walk.
+                if (m == 11 || (m >= 401 && m <= 403) || (m >= 701 && m <= 714)) continue;
                 SCOPED_TRACE("110" + std::to_string(lecture) + " tab " + std::to_string(tab) + " topic " +
                              std::to_string(i + 1) + " model " + std::to_string(m));
                 const ValueVector first = lesson->getFirstAnswers();

@@ -27,6 +27,7 @@
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
 #include "lesson/exercises/ShowAnswer.h"
@@ -83,6 +84,7 @@ protected:
         if (model >= 301 && model <= 303) return dynamic_cast<LineImage*>(page) != nullptr;
         if (model >= 501 && model <= 511) return dynamic_cast<DragImage*>(page) != nullptr;
         if (model == 601) return dynamic_cast<Jigsaw*>(page) != nullptr;
+        if (model >= 701 && model <= 714) return dynamic_cast<FillNumSymbol*>(page) != nullptr;
         if (model == 901) return dynamic_cast<DragSort*>(page) != nullptr;
         if (model == 101 || model == 103) return dynamic_cast<ClickPlay*>(page) != nullptr;
         if (model >= 401 && model <= 403) return dynamic_cast<ClickColor*>(page) != nullptr;

@@ -941,6 +941,7 @@ void drawDemoLecture(Output& out)
     drawPreviews(out);
     drawDragDemo(out);
     drawClickDemo(out);
+    drawFillDemo(out);
 }
 
 void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame)
