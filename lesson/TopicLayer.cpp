@@ -11,6 +11,7 @@
 #include "editor/CSLoader.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -57,6 +58,7 @@ const PageRow kPageClasses[] = {
     {301, 303, &makePage<LineImage>},
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
+    {801, 804, &makePage<DirOperate>},
     {901, 901, &makePage<DragSort>},
 };
 
@@ -102,6 +104,9 @@ ConfirmCheck confirmCheckFor(int layoutModel)
     case 510:
     case 511:
         return &pageChecksItself<DragImage>;
+    case 801:
+    case 802:
+        return &pageChecksItself<DirOperate>;
     case 901:
         return &pageChecksItself<DragSort>;
     default:

@@ -23,6 +23,7 @@
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/Jigsaw.h"
@@ -315,7 +316,7 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
 {
     SubManage::getInstance()->section = static_cast<int>(LessonSection::Exercise);
     SubManage::getInstance()->loadSubject();
-    for (int model : {0, -1, 12, 101, 103, 201, 300, 304, 401, 500, 512, 600, 602, 701, 801, 900, 902, 10011, 20011, 200110}) {
+    for (int model : {0, -1, 12, 101, 103, 201, 300, 304, 401, 500, 512, 600, 602, 701, 800, 805, 900, 902, 10011, 20011, 200110}) {
         SCOPED_TRACE(model);
         EXPECT_EQ(TopicLayer::createPage(model), nullptr);
     }
@@ -331,6 +332,10 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
     }
     EXPECT_NE(dynamic_cast<Jigsaw*>(TopicLayer::createPage(601)), nullptr);
     EXPECT_NE(dynamic_cast<DragSort*>(TopicLayer::createPage(901)), nullptr);
+    for (int model : {801, 802, 803, 804}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<DirOperate*>(TopicLayer::createPage(model)), nullptr);
+    }
 }
 
 TEST_F(TopicLayerTest, ATopicWithoutPageClassShowsItsStemAndRightThereLeavesTheSection)
