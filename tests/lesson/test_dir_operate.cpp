@@ -28,6 +28,7 @@
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/DirOperate.h"
+#include "lesson/exercises/DownPage.h"
 #include "DragPageHost.h"
 #include "support/Images.h"
 #include "support/Stage.h"
@@ -215,6 +216,15 @@ protected:
         }
         std::sort(shown.begin(), shown.end());
         return shown;
+    }
+
+    // Removes every message box from the running scene.
+    void closeBoxes()
+    {
+        std::vector<Node*> boxes;
+        for (Node* child : stage.runningScene()->getChildren())
+            if (child->getName() == "TipsRoot") boxes.push_back(child);
+        for (Node* box : boxes) box->removeFromParent();
     }
 
     DirOperate* page = nullptr;
@@ -539,7 +549,7 @@ TEST_F(DirOperatePage, TheQuizAsksByPlayAndJudgesEachAnswerAtOnce)
     EXPECT_EQ(messageBoxes(), std::vector<std::string>{"Press play and listen first."});
     EXPECT_EQ(lesson->rightCount, 0);
     EXPECT_TRUE(animationsIn(frame).empty());
-    stage.runningScene()->getChildByName("TipsRoot")->removeFromParent();
+    closeBoxes();
 
     const std::vector<long long> answers = {2, 4, 1};
     for (int n = 0; n < 3; ++n) {
@@ -569,7 +579,7 @@ TEST_F(DirOperatePage, TheQuizAsksByPlayAndJudgesEachAnswerAtOnce)
         if (n < 2) {
             stage.tapNode(dirButton(right));
             EXPECT_EQ(messageBoxes().size(), 1u);
-            stage.runningScene()->getChildByName("TipsRoot")->removeFromParent();
+            closeBoxes();
             EXPECT_EQ(lesson->rightCount, n + 1);
         }
     }
@@ -635,6 +645,245 @@ TEST_F(DirOperatePage, EveryDrawnOrderIsAPermutationAndRebuildsFollowTheDraws)
     ASSERT_NE(open(quizTopic({1, 2, 3}, 3), board), nullptr);
     EXPECT_NE(page->questionOrder, first);
     EXPECT_EQ(page->questionOrder, (std::vector<int>{1, 0, 2}));
+}
+
+// ---- content from outside --------------------------------------------------------
+
+// Each row brings a broken topic or layout into a real frame: nothing crashes or
+// reaches outside a table, the step is skipped or judged wrong, and Down, Up and
+// Reset still work. A well-formed walk of the same lesson plays after each row.
+TEST_F(DirOperatePage, BrokenTopicsAndLayoutsAreSkippedOrJudgedWrong)
+{
+    SubManage* lesson = SubManage::getInstance();
+    auto quizBoard = [] {
+        Board b;
+        b.cells = false;
+        b.pieces = false;
+        b.walker = false;
+        return b;
+    };
+    auto list = [](std::vector<Value> values) { return ValueVector(values.begin(), values.end()); };
+    auto withAnswers = [](ValueMap topic, const ValueVector& answers) {
+        topic["Answers"] = Value(ValueVector{Value(answers)});
+        return topic;
+    };
+    const Value aDict(dict({{"a", Value(1)}}));
+    struct Row {
+        const char* name;
+        std::function<ValueMap()> make;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"801 without its layout file",
+         [&] {
+             folder.remove("Topic801.csb");
+             return topicFor(801, {1, 2});
+         },
+         [&] {
+             EXPECT_EQ(page->topicNode, nullptr);
+             EXPECT_EQ(messageBoxes(), std::vector<std::string>{"File missing:Topic801.csb"});
+             EXPECT_EQ(buttonsShown(), "0&1&2&3&5");
+             LessonHostTest::press(FuncBtn::Confirm);
+             EXPECT_EQ(animationsIn(stage.runningScene()), std::vector<std::string>{"WrongCommon"});
+         }},
+        {"804 with a layout that does not parse",
+         [&] {
+             folder.write("Topic804.csb", "{\"version\": 1, \"root\": {\"kind\": ");
+             return quizTopic({1, 2, 3}, 3);
+         },
+         [&] {
+             EXPECT_EQ(page->topicNode, nullptr);
+             EXPECT_TRUE(messageBoxes().empty());
+             EXPECT_EQ(page->questionOrder.size(), 3u);
+             EXPECT_EQ(page->playBtn, nullptr);
+         }},
+        {"801 answers as text are their numbers",
+         [&] {
+             writeLayout(801, boardLayout(801, Board()));
+             return withAnswers(topicFor(801, {}), list({Value("1"), Value("2")}));
+         },
+         [&] {
+             walk(Dir::Right);
+             page->checkAnswer();
+             EXPECT_EQ(animationsIn(stage.runningScene()), std::vector<std::string>{"RightCommon"});
+         }},
+        {"801 answers of a dictionary and 2^31 - 1 are wrong",
+         [&] {
+             Board b;
+             b.cellTags = {{2, INT_MAX}};
+             writeLayout(801, boardLayout(801, b));
+             return withAnswers(topicFor(801, {}), list({Value(1), Value(2147483647LL), aDict}));
+         },
+         [&] {
+             walk(Dir::Right);
+             walk(Dir::Left);
+             EXPECT_EQ(page->steps, (std::vector<long long>{1, 2147483647LL - 30000, 1}));
+             page->checkAnswer();
+             EXPECT_EQ(animationsIn(stage.runningScene()), std::vector<std::string>{"WrongCommon"});
+             EXPECT_TRUE(shownPieces().empty());
+         }},
+        {"801 cells tagged at the int limits are recorded in 64 bits",
+         [&] {
+             Board b;
+             b.cellTags = {{2, INT_MIN}, {4, INT_MAX}};
+             writeLayout(801, boardLayout(801, b));
+             return topicFor(801, {1, 2});
+         },
+         [&] {
+             walk(Dir::Right);
+             walk(Dir::Left);
+             walk(Dir::Down);
+             EXPECT_EQ(page->steps,
+                       (std::vector<long long>{1, static_cast<long long>(INT_MIN) - 30000, 1,
+                                               static_cast<long long>(INT_MAX) - 30000}));
+             page->checkAnswer();
+             EXPECT_EQ(animationsIn(stage.runningScene()), std::vector<std::string>{"WrongCommon"});
+         }},
+        {"801 without cells, buttons, play button or bar",
+         [&] {
+             Board b;
+             b.cells = false;
+             b.buttons = 0;
+             b.playButton = false;
+             writeLayout(801, boardLayout(801, b));
+             return topicFor(801, {1});
+         },
+         [&] {
+             EXPECT_EQ(page->playBtn, nullptr);
+             EXPECT_EQ(page->loadingBar, nullptr);
+             page->move(1, 0);
+             page->onPlayBtn(nullptr);
+             EXPECT_EQ(page->steps, std::vector<long long>{1});
+             // The path [1] is the answer.
+             page->checkAnswer();
+             EXPECT_EQ(animationsIn(stage.runningScene()), std::vector<std::string>{"RightCommon"});
+         }},
+        {"804 buttons tagged at the int limits",
+         [&] {
+             Board b = quizBoard();
+             b.buttonTags = {{1, INT_MIN}, {2, INT_MAX}};
+             writeLayout(804, boardLayout(804, b));
+             return quizTopic({static_cast<long long>(INT_MAX) - 40000}, 1);
+         },
+         [&] {
+             stage.tapNode(page->playBtn);
+             stage.tapNode(dirButton(1));
+             EXPECT_EQ(animationsIn(frame), std::vector<std::string>{"WrongCommon"});
+             finishAnimations();
+             stage.tapNode(dirButton(2));
+             EXPECT_EQ(animationsIn(frame), std::vector<std::string>{"RightCommon"});
+             EXPECT_EQ(lesson->rightCount, 1);
+         }},
+        {"804 answers as text, a dictionary and 2^31 - 1",
+         [&] {
+             writeLayout(804, boardLayout(804, quizBoard()));
+             CommonTools::setDrawSourceForTests([] { return 0; });
+             return withAnswers(quizTopic({}, 3), list({Value("3"), aDict, Value(2147483647LL)}));
+         },
+         [&] {
+             ASSERT_EQ(page->questionOrder, (std::vector<int>{0, 1, 2}));
+             stage.tapNode(page->playBtn);
+             stage.tapNode(dirButton(3));
+             EXPECT_EQ(lesson->rightCount, 1);
+             finishAnimations();
+             // Question 2 reads as 0: no button answers it.
+             stage.tapNode(page->playBtn);
+             for (int k = 1; k <= 4; ++k) {
+                 stage.tapNode(dirButton(k));
+                 EXPECT_EQ(animationsIn(frame), std::vector<std::string>{"WrongCommon"}) << k;
+                 finishAnimations();
+             }
+             EXPECT_EQ(lesson->rightCount, 1);
+         }},
+        {"804 with Step 5 and three questions: Play after the last sounds nothing",
+         [&] {
+             writeLayout(804, boardLayout(804, quizBoard()));
+             CommonTools::setDrawSourceForTests([] { return 0; });
+             return quizTopic({1, 2, 3}, 5);
+         },
+         [&] {
+             for (int k = 1; k <= 3; ++k) {
+                 stage.tapNode(page->playBtn);
+                 stage.tapNode(dirButton(k));
+                 finishAnimations();
+             }
+             ASSERT_EQ(lesson->rightCount, 3);
+             const std::size_t sounds = audio->plays().size();
+             stage.tapNode(page->playBtn);
+             EXPECT_EQ(audio->plays().size(), sounds);
+             EXPECT_TRUE(page->questionPlayed);
+             stage.tapNode(dirButton(1));
+             EXPECT_EQ(animationsIn(frame), std::vector<std::string>{"WrongCommon"});
+             EXPECT_EQ(lesson->rightCount, 3);
+             EXPECT_TRUE(page->playBtn->isEnabled());
+         }},
+        {"804 with fewer clips than questions",
+         [&] {
+             writeLayout(804, boardLayout(804, quizBoard()));
+             CommonTools::setDrawSourceForTests([] { return 0; });
+             ValueMap t = quizTopic({1, 2}, 2);
+             t["ContentDubbing"] = Value(strings({"q0.mp3"}));
+             return t;
+         },
+         [&] {
+             stage.tapNode(page->playBtn);
+             EXPECT_EQ(soundsPlayed("q0.mp3"), 1);
+             stage.tapNode(dirButton(1));
+             finishAnimations();
+             const std::size_t sounds = audio->plays().size();
+             stage.tapNode(page->playBtn);
+             EXPECT_EQ(audio->plays().size(), sounds);
+             stage.tapNode(dirButton(2));
+             EXPECT_EQ(lesson->rightCount, 2);
+             EXPECT_FALSE(page->playBtn->isEnabled());
+         }},
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CommonTools::setDrawSourceForTests(nullptr);
+        audio->clearRecords();
+        ValueMap bad = row.make();
+        bad["FuncBtns"] = Value("0&1&2&3&5");
+        cbtest::LogRecorder log;
+        TopicLayer* layer = hostFrame(bad);
+        ASSERT_NE(layer, nullptr);
+        page = dynamic_cast<DirOperate*>(layer->getPage());
+        ASSERT_NE(page, nullptr);
+        if (!page->topicNode && messageBoxes().empty()) {
+            EXPECT_TRUE(log.contains("CSLoader: cannot load layout \"Topic"));
+        }
+        row.check();
+        finishAnimations();
+        closeBoxes();
+        // The frame still works: the answer page, then the page anew, then Reset.
+        LessonHostTest::press(FuncBtn::Down);
+        EXPECT_NE(dynamic_cast<DownPage*>(layer->getPage()), nullptr);
+        EXPECT_EQ(buttonsShown(), "0&1&2&4");
+        LessonHostTest::press(FuncBtn::Up);
+        ASSERT_NE(dynamic_cast<DirOperate*>(layer->getPage()), nullptr);
+        EXPECT_EQ(lesson->rightCount, 0);
+        LessonHostTest::press(FuncBtn::Reset);
+        ASSERT_NE(dynamic_cast<DirOperate*>(layer->getPage()), nullptr);
+        closeBoxes();
+
+        // A well-formed walk in the same frame is still judged right.
+        writeLayout(801, boardLayout(801, Board()));
+        ValueMap good = topicFor(801, {1, 2, 5});
+        good["FuncBtns"] = Value("0&1&2&3&5");
+        useTopic(good);
+        LessonHostTest::press(FuncBtn::Reset);
+        page = dynamic_cast<DirOperate*>(layer->getPage());
+        ASSERT_NE(page, nullptr);
+        walk(Dir::Right);
+        walk(Dir::Down);
+        LessonHostTest::press(FuncBtn::Confirm);
+        EXPECT_EQ(animationsIn(stage.runningScene()), std::vector<std::string>{"RightCommon"});
+        EXPECT_EQ(shownPieces(), (std::vector<std::string>{"AnswerImg12", "AnswerImg25"}));
+        finishAnimations();
+        layer->removeFromParent();
+        stage.step();
+    }
 }
 
 TEST(LessonDraws, NoLessonCodeCallsRandOfItsOwn)
