@@ -116,6 +116,11 @@ while IFS=$'\t' read -r clip words; do
 done <<'CLIPS'
 1103/snd/1103_Balloons.mp3	Box one is red. Box three is blue. Box four is red.
 1104/snd/1104_Holes.mp3	Put two into the red hole, three into the yellow hole, and one into the blue hole.
+1101/snd/1101_Route.mp3	One step to the right, then two steps down.
+1101/snd/1101_QuizRight.mp3	Which arrow points to the right?
+1101/snd/1101_QuizDown.mp3	Which arrow points down?
+1101/snd/1101_QuizLeft.mp3	Which arrow points to the left?
+1104/snd/1104_Route.mp3	Two steps down and to the right.
 CLIPS
 echo "demogen: $clips questions under $demo"
 

@@ -1176,6 +1176,10 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
                     EXPECT_EQ(resolved(dubbing), kRes + "Demo/" + dubbing);
                     EXPECT_TRUE(isMp3(resolved(dubbing))) << dubbing;
                 }
+                for (const Value& clip : listAt(topic, "ContentDubbing")) {
+                    EXPECT_EQ(resolved(clip.asString()), kRes + "Demo/" + clip.asString());
+                    EXPECT_TRUE(isMp3(resolved(clip.asString()))) << clip.asString();
+                }
                 for (const auto& [family, list] : mapAt(topic, "Images")) {
                     ASSERT_EQ(list.getType(), Value::Type::VECTOR) << family;
                     for (const Value& picture : list.asValueVector()) {
@@ -1460,6 +1464,127 @@ TEST_F(ContentTest, LineJigsawAndStackLayoutsHoldTheirFamiliesAsChildrenOfTheRoo
     EXPECT_GE(dropArea->getPositionY(), 92.f);
     EXPECT_LE(top, 558.f);
     EXPECT_LE(cbtest::worldBox(dropArea).getMaxY(), 558.f);
+}
+
+// The layouts of the direction pages. On the boards of 801-803 the cells are named
+// by decimal column and row ("PosNode<c><r>", the first cell "PosNode11") and
+// carry 30000 + their value 1-9, the walker starts on the first cell, and every
+// item the page moves or compares is a direct child of the root. 801 and 802 hold
+// the path pieces between neighbours, both ways, hidden with their pictures; 803
+// lays its pictures exactly on cells. 804 is a pad of four answer buttons.
+TEST_F(ContentTest, DirectionLayoutsHoldTheCellsButtonsAndPiecesTheirPageNames)
+{
+    const struct {
+        const char* file;
+        int buttons;
+        bool board;
+        bool diagonals;  // path pieces for diagonal neighbours too
+        int pictures;    // "ContImg" lying on cells
+    } layouts[] = {
+        {"Topic801.csb", 4, true, false, 0},
+        {"Topic802.csb", 8, true, true, 0},
+        {"Topic803.csb", 4, true, false, 3},
+        {"Topic804.csb", 4, false, false, 0},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.file);
+        Loaded topic(l.file);
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto child = [&](const std::string& name) { return topic.root->getChildByName(name); };
+        auto* area = dynamic_cast<ui::Layout*>(child("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        auto* result = dynamic_cast<ui::ImageView*>(child("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_TRUE(inside(cbtest::worldBox(result), kDesignArea));
+        EXPECT_NE(dynamic_cast<ui::Button*>(child("PlayBtn")), nullptr);
+        EXPECT_NE(dynamic_cast<ui::LoadingBar*>(child("LoadingBar")), nullptr);
+        for (int k = 1; k <= l.buttons + 1; ++k) {
+            const std::string name = "DirImg" + std::to_string(k);
+            SCOPED_TRACE(name);
+            if (k > l.buttons) {
+                EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                break;
+            }
+            auto* button = dynamic_cast<ui::ImageView*>(child(name));
+            ASSERT_NE(button, nullptr) << "not an ImageView child of the root";
+            // The page makes them touchable.
+            EXPECT_FALSE(button->isTouchEnabled());
+            if (!l.board) {
+                EXPECT_EQ(button->getTag(), 40000 + k);
+            }
+            EXPECT_TRUE(inside(cbtest::worldBox(button), kDesignArea));
+        }
+        if (!l.board) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PosNode11"), nullptr);
+            continue;
+        }
+        // The spread of the buttons stays clear of the board and the answer corner.
+        Node* boardPicture = child("BoardBg");
+        ASSERT_NE(boardPicture, nullptr);
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(boardPicture)));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        std::map<int, Node*> cells;
+        for (int c = 1; c <= 4; ++c) {
+            for (int r = 1; r <= 4; ++r) {
+                const std::string name = "PosNode" + std::to_string(c) + std::to_string(r);
+                SCOPED_TRACE(name);
+                Node* cell = child(name);
+                if (c == 4 || r == 4) {
+                    // The board's edges are its missing cells.
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    continue;
+                }
+                ASSERT_NE(cell, nullptr) << "not a child of the root";
+                const int value = cell->getTag() - 30000;
+                EXPECT_EQ(value, (r - 1) * 3 + c);
+                EXPECT_TRUE(boardPicture && inside(Rect(cell->getPosition(), Size::ZERO), cbtest::worldBox(boardPicture)));
+                cells[value] = cell;
+            }
+        }
+        ASSERT_EQ(cells.size(), 9u);
+        Node* walker = child("OperImg1");
+        ASSERT_NE(walker, nullptr);
+        EXPECT_EQ(walker->getPosition(), cells[1]->getPosition());
+        for (int a = 1; a <= 9; ++a) {
+            for (int b = 1; b <= 9; ++b) {
+                const std::string name = "AnswerImg" + std::to_string(a) + std::to_string(b);
+                SCOPED_TRACE(name);
+                const auto apart = [](int x, int y) { return x > y ? x - y : y - x; };
+                const int dc = apart((a - 1) % 3, (b - 1) % 3), dr = apart((a - 1) / 3, (b - 1) / 3);
+                const bool neighbours = a != b && dc <= 1 && dr <= 1 && (l.diagonals || dc + dr == 1);
+                const bool pieces = std::string(l.file) != "Topic803.csb";
+                auto* piece = dynamic_cast<ui::ImageView*>(child(name));
+                if (!pieces || !neighbours) {
+                    EXPECT_EQ(piece, nullptr);
+                    continue;
+                }
+                ASSERT_NE(piece, nullptr);
+                EXPECT_FALSE(piece->isVisible());
+                EXPECT_TRUE(piece->hasTexture()) << "the piece's picture is missing";
+                EXPECT_EQ(piece->getPosition(), (cells[a]->getPosition() + cells[b]->getPosition()) * 0.5f);
+            }
+        }
+        for (int k = 1; k <= l.pictures + 1; ++k) {
+            const std::string name = "ContImg" + std::to_string(k);
+            SCOPED_TRACE(name);
+            Node* picture = child(name);
+            if (k > l.pictures) {
+                EXPECT_EQ(picture, nullptr);
+                break;
+            }
+            ASSERT_NE(picture, nullptr);
+            EXPECT_FALSE(picture->isVisible());
+            const Vec2 at(std::trunc(picture->getPositionX()), std::trunc(picture->getPositionY()));
+            bool onACell = false;
+            for (const auto& cell : cells) onACell = onACell || cell.second->getPosition() == at;
+            EXPECT_TRUE(onACell);
+            EXPECT_NE(dynamic_cast<ui::ImageView*>(child("AniImg" + std::to_string(k))), nullptr);
+        }
+    }
 }
 
 // Every line, jigsaw and stacking page of the demo lectures, built by its page

@@ -623,7 +623,9 @@ TEST_F(DragWalk, EveryFingerPageOfTheOtherDemoLecturesIsSolvedFromItsAnswers)
                 ASSERT_NE(frame(), nullptr);
                 ASSERT_EQ(lesson->topicIndex, static_cast<int>(i));
                 const int m = model();
-                if (m == 11) continue;
+                // Plain pages have nothing to solve; the direction pages take arrows, not
+                // fingers, and are walked by their own scenario.
+                if (m == 11 || (m >= 801 && m <= 804)) continue;
                 SCOPED_TRACE("110" + std::to_string(lecture) + " tab " + std::to_string(tab) + " topic " +
                              std::to_string(i + 1) + " model " + std::to_string(m));
                 const ValueVector first = lesson->getFirstAnswers();

@@ -22,6 +22,7 @@
 #include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -80,6 +81,7 @@ protected:
         if (model >= 501 && model <= 511) return dynamic_cast<DragImage*>(page) != nullptr;
         if (model == 601) return dynamic_cast<Jigsaw*>(page) != nullptr;
         if (model == 901) return dynamic_cast<DragSort*>(page) != nullptr;
+        if (model >= 801 && model <= 804) return dynamic_cast<DirOperate*>(page) != nullptr;
         return false;
     }
 

@@ -110,6 +110,7 @@ void drawLoginScreens(Output& out); // login screen, keyboard, video controls an
 void drawLessonScreens(Output& out); // function buttons, page frame, section bar, pop-ups
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 void drawDragDemo(Output& out);     // the demo lectures' drag pages: cards, targets, corner cards
+void drawWalkDemo(Output& out);     // the demo lectures' direction pages: arrows, walker, answer cards
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
 void drawGameScreens(Output& out);  // the game frame and the ranking board
 void drawResourceScreens(Output& out);  // resource overview, lecture management, grade titles

@@ -940,6 +940,7 @@ void drawDemoLecture(Output& out)
     drawGamePictures(out);
     drawPreviews(out);
     drawDragDemo(out);
+    drawWalkDemo(out);
 }
 
 void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame)
