@@ -1,12 +1,14 @@
 // The pictures of the demo lectures' direction pages: the arrow buttons, the
-// walker that crosses the board, and the answer cards. Showcase 1101 walks a
+// walker that crosses the board, and the corner cards. Showcase 1101 walks a
 // route with four arrows (2.7) and answers a listening quiz with them (2.8); 1104
 // "Moles" walks a route with eight arrows, the diagonals too. Each lecture's
 // pictures lie in its own package folder ("Demo/<id>/img/").
 //
 // The page shows a picture at its pixel size: the arrows at the size of the
 // layouts' buttons ("Topic801.csb" 100, "Topic802.csb" 64), the walker at 100 on
-// cells of 140 x 130, the answer cards at the 200 x 200 of "ResultImg1".
+// cells of 140 x 130, the corner cards at the 200 x 200 of "ResultImg1". As on the
+// drag pages, a corner card shows how the task works on an example that is not
+// the page's answer.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ Canvas walker()
     return c;
 }
 
-// An answer card of 200 x 200: a small 3 x 3 board with the route drawn through
+// A corner card of 200 x 200: a small 3 x 3 board with a route drawn through
 // the cells of `route` (values 1-9, row by row from the top left).
 Canvas routeCard(const std::vector<int>& route)
 {
@@ -83,8 +85,8 @@ Canvas routeCard(const std::vector<int>& route)
     return c;
 }
 
-// The quiz's answer card, 200 x 200: the arrows that answer the questions one
-// after another, each under its question's number.
+// The quiz's corner card, 200 x 200: arrows that answer questions one after
+// another, each under its question's number.
 Canvas quizCard(const std::vector<float>& answers)
 {
     Canvas c(200, 200);
@@ -111,10 +113,10 @@ void draw1101(Output& out)
     const std::string dir = "Demo/1101/img/";
     for (int k = 0; k < 4; ++k) out.save(arrowButton(100, kArrowAngles[k], sky()), dir + "Arrow" + kArrowNames[k] + ".png");
     out.save(walker(), dir + "Walker.png");
-    // 2.7: right, down, down.
-    out.save(routeCard({1, 2, 5, 8}), dir + "RouteAnswer.png");
-    // 2.8: the three questions ask for right, down and left.
-    out.save(quizCard({kArrowAngles[1], kArrowAngles[3], kArrowAngles[0]}), dir + "QuizAnswer.png");
+    // 2.7 walks right, down, down: the card walks down, then right.
+    out.save(routeCard({1, 4, 5}), dir + "RouteHint.png");
+    // 2.8 asks for right, down and left: the card answers a question with up.
+    out.save(quizCard({kArrowAngles[2]}), dir + "QuizHint.png");
 }
 
 void draw1104(Output& out)
@@ -122,8 +124,9 @@ void draw1104(Output& out)
     const std::string dir = "Demo/1104/img/";
     for (int k = 0; k < 8; ++k) out.save(arrowButton(64, kArrowAngles[k], hex("8a6248")), dir + "Arrow" + kArrowNames[k] + ".png");
     out.save(walker(), dir + "Walker.png");
-    // Two steps down and to the right.
-    out.save(routeCard({1, 5, 9}), dir + "RouteAnswer.png");
+    // The walk goes two steps down and to the right: the card crosses the other
+    // diagonal.
+    out.save(routeCard({3, 5, 7}), dir + "RouteHint.png");
 }
 
 } // namespace
