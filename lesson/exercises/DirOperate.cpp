@@ -249,15 +249,15 @@ void DirOperate::onPlayBtn(Ref* /*sender*/)
     if (lesson->getLayoutModel() == 804) {
         questionPlayed = true;
         const long long count = lesson->rightCount;
-        // After the last question there is nothing to ask: no sound, and the next
-        // answer is judged wrong.
+        // After the last question there is nothing to ask: no sound (the empty
+        // name), and the next answer is judged wrong.
         if (count >= 0 && count < static_cast<long long>(questionOrder.size())) {
             clip = lesson->getContentDubbing(questionOrder[static_cast<std::size_t>(count)]);
         }
     } else {
         clip = lesson->getContentDubbing(-1);
     }
-    if (clip.empty()) return;
+    // Like every click, it stops the effect that plays; an empty name sounds nothing.
     AudioManager::getInstance()->playEffect(clip, nullptr, false, 1.0f);
 }
 

@@ -529,6 +529,34 @@ TEST_F(DirOperatePage, AnArrivalWithoutAPlaceOrAFirstContentPlaysNothingButCount
     }
 }
 
+// The wrong feedback of a step lies over the page itself, in the frame. When the
+// frame goes mid-feedback (the section changes), nothing of it is left behind and
+// the next page's feedback plays.
+TEST_F(DirOperatePage, LeavingDuringAStepsWrongFeedbackLeavesNoPanelAndTheNextFeedbackPlays)
+{
+    SubManage* lesson = SubManage::getInstance();
+    SFAnimation* player = SFAnimation::getInstance();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Board board;
+        board.pictures = {cellPlace(2, 1)};
+        ASSERT_NE(open(topicFor(803, {7}), board), nullptr);
+        press(Dir::Right);
+        ASSERT_EQ(animationsIn(frame), std::vector<std::string>{"WrongCommon"});
+        EXPECT_TRUE(lesson->commonBusy);
+        ASSERT_NE(player->getModalPanel(), nullptr);
+        EXPECT_EQ(player->getModalPanel()->getParent(), frame);
+        stage.advance(0.03f);
+        // The frame leaves with the page and the feedback in it.
+        frame->removeFromParent();
+        stage.advance(0.3f);
+        EXPECT_EQ(player->getModalPanel(), nullptr);
+        EXPECT_FALSE(lesson->commonBusy);
+        frame = Node::create();
+        stage.runningScene()->addChild(frame, 101);
+    }
+}
+
 // ---- the listening quiz (804) -----------------------------------------------------
 
 TEST_F(DirOperatePage, TheQuizAsksByPlayAndJudgesEachAnswerAtOnce)
