@@ -29,6 +29,7 @@
 #include "editor/LayoutCheck.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -1585,6 +1586,83 @@ TEST_F(ContentTest, DirectionLayoutsHoldTheCellsButtonsAndPiecesTheirPageNames)
             EXPECT_NE(dynamic_cast<ui::ImageView*>(child("AniImg" + std::to_string(k))), nullptr);
         }
     }
+}
+
+// Every direction page of the demo lectures, built by its page class: the buttons,
+// the play button and the answer picture stand on the page's board, apart from
+// each other and from the board of cells; the walker stands on the first cell, and
+// every answer of a walk names a cell, one step from the one before.
+TEST_F(ContentTest, EveryDemoDirectionPageShowsItsButtonsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        const std::string id = file.substr(0, file.size() - 6);
+        SCOPED_TRACE(file);
+        lesson->grade = id[0] - '0';
+        lesson->stage = id[1] - '0';
+        lesson->lecture = std::stoi(id.substr(2));
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 801 || model > 804) continue;
+                SCOPED_TRACE(lesson->getStem());
+                auto* page = dynamic_cast<DirOperate*>(TopicLayer::createPage(model));
+                ASSERT_NE(page, nullptr);
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                ++pages;
+                std::vector<Node*> items = SubManage::getChildrenByPrefix(page->topicNode, "DirImg");
+                EXPECT_EQ(items.size(), lesson->getImages("DirImgs").size());
+                ASSERT_NE(page->playBtn, nullptr);
+                items.push_back(page->playBtn);
+                Node* result = page->topicNode->getChildByName("ResultImg1");
+                if (result && result->isVisible()) items.push_back(result);
+                std::vector<Rect> boxes;
+                if (Node* cells = page->topicNode->getChildByName("BoardBg")) boxes.push_back(cbtest::worldBox(cells));
+                for (Node* item : items) {
+                    const Rect box = cbtest::worldBox(item);
+                    EXPECT_TRUE(inside(box, board)) << item->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << item->getName();
+                    boxes.push_back(box);
+                }
+                const ValueVector answers = lesson->getFirstAnswers();
+                if (model == 804) {
+                    for (const Value& a : answers) EXPECT_TRUE(a.asInt() >= 1 && a.asInt() <= 4);
+                    EXPECT_EQ(lesson->getImages("ResultImgs").size(), 1u);
+                } else {
+                    ASSERT_NE(page->walker, nullptr);
+                    EXPECT_TRUE(page->walker->isVisible());
+                    EXPECT_EQ(page->walker->getPosition(), page->topicNode->getChildByName("PosNode11")->getPosition());
+                    ASSERT_FALSE(answers.empty());
+                    EXPECT_EQ(answers[0].asInt(), 1);
+                    const int buttons = static_cast<int>(lesson->getImages("DirImgs").size());
+                    for (std::size_t n = 1; n < answers.size(); ++n) {
+                        const int a = answers[n - 1].asInt(), b = answers[n].asInt();
+                        ASSERT_TRUE(b >= 1 && b <= 9);
+                        const int dc = (b - 1) % 3 - (a - 1) % 3, dr = (b - 1) / 3 - (a - 1) / 3;
+                        bool reachable = false;
+                        for (int t = 0; t < buttons && t < DirOperate::kDirCount; ++t) {
+                            const DirOperate::Step step = DirOperate::stepOf(static_cast<DirType>(t));
+                            reachable = reachable || (step.column == dc && step.row == dr);
+                        }
+                        EXPECT_TRUE(reachable) << a << " to " << b;
+                    }
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_EQ(pages, 3);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
 }
 
 // Every line, jigsaw and stacking page of the demo lectures, built by its page
