@@ -13,6 +13,7 @@
 #include "lesson/SubManage.h"
 #include "lesson/exercises/ClickColor.h"
 #include "lesson/exercises/ClickPlay.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -66,6 +67,7 @@ const PageRow kPageClasses[] = {
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
     {701, 714, &makePage<FillNumSymbol>},
+    {801, 804, &makePage<DirOperate>},
     {901, 901, &makePage<DragSort>},
 };
 
@@ -116,6 +118,9 @@ ConfirmCheck confirmCheckFor(int layoutModel)
     case 713:
     case 714:
         return &pageChecksItself<FillNumSymbol>;
+    case 801:
+    case 802:
+        return &pageChecksItself<DirOperate>;
     case 901:
         return &pageChecksItself<DragSort>;
     default:

@@ -122,6 +122,11 @@ done <<'CLIPS'
 1102/snd/1102_Apples.mp3	Tap the two apples.
 1102/snd/1102_Balls.mp3	Tap the three balls.
 1102/snd/1102_Stars.mp3	Tap the four stars.
+1101/snd/1101_Route.mp3	One step to the right, then two steps down.
+1101/snd/1101_QuizRight.mp3	Which arrow points to the right?
+1101/snd/1101_QuizDown.mp3	Which arrow points down?
+1101/snd/1101_QuizLeft.mp3	Which arrow points to the left?
+1104/snd/1104_Route.mp3	Two steps down and to the right.
 CLIPS
 echo "demogen: $clips questions under $demo"
 

@@ -31,6 +31,7 @@
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/ClickColor.h"
 #include "lesson/exercises/ClickPlay.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -1361,6 +1362,10 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
                     EXPECT_EQ(resolved(dubbing), kRes + "Demo/" + dubbing);
                     EXPECT_TRUE(isMp3(resolved(dubbing))) << dubbing;
                 }
+                for (const Value& clip : listAt(topic, "ContentDubbing")) {
+                    EXPECT_EQ(resolved(clip.asString()), kRes + "Demo/" + clip.asString());
+                    EXPECT_TRUE(isMp3(resolved(clip.asString()))) << clip.asString();
+                }
                 for (const auto& [family, list] : mapAt(topic, "Images")) {
                     ASSERT_EQ(list.getType(), Value::Type::VECTOR) << family;
                     for (const Value& picture : list.asValueVector()) {
@@ -1774,6 +1779,204 @@ TEST_F(ContentTest, EveryClickFamilyLayoutHoldsTheNodesItsPageNames)
             }
         }
     }
+}
+
+// The layouts of the direction pages. On the boards of 801-803 the cells are named
+// by decimal column and row ("PosNode<c><r>", the first cell "PosNode11") and
+// carry 30000 + their value 1-9, the walker starts on the first cell, and every
+// item the page moves or compares is a direct child of the root. 801 and 802 hold
+// the path pieces between neighbours, both ways, hidden with their pictures; 803
+// lays its pictures exactly on cells. 804 is a pad of four answer buttons.
+TEST_F(ContentTest, DirectionLayoutsHoldTheCellsButtonsAndPiecesTheirPageNames)
+{
+    const struct {
+        const char* file;
+        int buttons;
+        bool board;
+        bool diagonals;  // path pieces for diagonal neighbours too
+        int pictures;    // "ContImg" lying on cells
+    } layouts[] = {
+        {"Topic801.csb", 4, true, false, 0},
+        {"Topic802.csb", 8, true, true, 0},
+        {"Topic803.csb", 4, true, false, 3},
+        {"Topic804.csb", 4, false, false, 0},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.file);
+        Loaded topic(l.file);
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto child = [&](const std::string& name) { return topic.root->getChildByName(name); };
+        auto* area = dynamic_cast<ui::Layout*>(child("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        auto* result = dynamic_cast<ui::ImageView*>(child("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_TRUE(inside(cbtest::worldBox(result), kDesignArea));
+        EXPECT_NE(dynamic_cast<ui::Button*>(child("PlayBtn")), nullptr);
+        EXPECT_NE(dynamic_cast<ui::LoadingBar*>(child("LoadingBar")), nullptr);
+        for (int k = 1; k <= l.buttons + 1; ++k) {
+            const std::string name = "DirImg" + std::to_string(k);
+            SCOPED_TRACE(name);
+            if (k > l.buttons) {
+                EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                break;
+            }
+            auto* button = dynamic_cast<ui::ImageView*>(child(name));
+            ASSERT_NE(button, nullptr) << "not an ImageView child of the root";
+            // The page makes them touchable.
+            EXPECT_FALSE(button->isTouchEnabled());
+            if (!l.board) {
+                EXPECT_EQ(button->getTag(), 40000 + k);
+            }
+            EXPECT_TRUE(inside(cbtest::worldBox(button), kDesignArea));
+        }
+        if (!l.board) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PosNode11"), nullptr);
+            continue;
+        }
+        // The spread of the buttons stays clear of the board and the answer corner.
+        Node* boardPicture = child("BoardBg");
+        ASSERT_NE(boardPicture, nullptr);
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(boardPicture)));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        std::map<int, Node*> cells;
+        for (int c = 1; c <= 4; ++c) {
+            for (int r = 1; r <= 4; ++r) {
+                const std::string name = "PosNode" + std::to_string(c) + std::to_string(r);
+                SCOPED_TRACE(name);
+                Node* cell = child(name);
+                if (c == 4 || r == 4) {
+                    // The board's edges are its missing cells.
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    continue;
+                }
+                ASSERT_NE(cell, nullptr) << "not a child of the root";
+                const int value = cell->getTag() - 30000;
+                EXPECT_EQ(value, (r - 1) * 3 + c);
+                EXPECT_TRUE(boardPicture && inside(Rect(cell->getPosition(), Size::ZERO), cbtest::worldBox(boardPicture)));
+                cells[value] = cell;
+            }
+        }
+        ASSERT_EQ(cells.size(), 9u);
+        Node* walker = child("OperImg1");
+        ASSERT_NE(walker, nullptr);
+        EXPECT_EQ(walker->getPosition(), cells[1]->getPosition());
+        for (int a = 1; a <= 9; ++a) {
+            for (int b = 1; b <= 9; ++b) {
+                const std::string name = "AnswerImg" + std::to_string(a) + std::to_string(b);
+                SCOPED_TRACE(name);
+                const auto apart = [](int x, int y) { return x > y ? x - y : y - x; };
+                const int dc = apart((a - 1) % 3, (b - 1) % 3), dr = apart((a - 1) / 3, (b - 1) / 3);
+                const bool neighbours = a != b && dc <= 1 && dr <= 1 && (l.diagonals || dc + dr == 1);
+                const bool pieces = std::string(l.file) != "Topic803.csb";
+                auto* piece = dynamic_cast<ui::ImageView*>(child(name));
+                if (!pieces || !neighbours) {
+                    EXPECT_EQ(piece, nullptr);
+                    continue;
+                }
+                ASSERT_NE(piece, nullptr);
+                EXPECT_FALSE(piece->isVisible());
+                EXPECT_TRUE(piece->hasTexture()) << "the piece's picture is missing";
+                EXPECT_EQ(piece->getPosition(), (cells[a]->getPosition() + cells[b]->getPosition()) * 0.5f);
+            }
+        }
+        for (int k = 1; k <= l.pictures + 1; ++k) {
+            const std::string name = "ContImg" + std::to_string(k);
+            SCOPED_TRACE(name);
+            Node* picture = child(name);
+            if (k > l.pictures) {
+                EXPECT_EQ(picture, nullptr);
+                break;
+            }
+            ASSERT_NE(picture, nullptr);
+            EXPECT_FALSE(picture->isVisible());
+            const Vec2 at(std::trunc(picture->getPositionX()), std::trunc(picture->getPositionY()));
+            bool onACell = false;
+            for (const auto& cell : cells) onACell = onACell || cell.second->getPosition() == at;
+            EXPECT_TRUE(onACell);
+            EXPECT_NE(dynamic_cast<ui::ImageView*>(child("AniImg" + std::to_string(k))), nullptr);
+        }
+    }
+}
+
+// Every direction page of the demo lectures, built by its page class: the buttons,
+// the play button and the answer picture stand on the page's board, apart from
+// each other and from the board of cells; the walker stands on the first cell, and
+// every answer of a walk names a cell, one step from the one before.
+TEST_F(ContentTest, EveryDemoDirectionPageShowsItsButtonsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        const std::string id = file.substr(0, file.size() - 6);
+        SCOPED_TRACE(file);
+        lesson->grade = id[0] - '0';
+        lesson->stage = id[1] - '0';
+        lesson->lecture = std::stoi(id.substr(2));
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 801 || model > 804) continue;
+                SCOPED_TRACE(lesson->getStem());
+                auto* page = dynamic_cast<DirOperate*>(TopicLayer::createPage(model));
+                ASSERT_NE(page, nullptr);
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                ++pages;
+                std::vector<Node*> items = SubManage::getChildrenByPrefix(page->topicNode, "DirImg");
+                EXPECT_EQ(items.size(), lesson->getImages("DirImgs").size());
+                ASSERT_NE(page->playBtn, nullptr);
+                items.push_back(page->playBtn);
+                Node* result = page->topicNode->getChildByName("ResultImg1");
+                if (result && result->isVisible()) items.push_back(result);
+                std::vector<Rect> boxes;
+                if (Node* cells = page->topicNode->getChildByName("BoardBg")) boxes.push_back(cbtest::worldBox(cells));
+                for (Node* item : items) {
+                    const Rect box = cbtest::worldBox(item);
+                    EXPECT_TRUE(inside(box, board)) << item->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << item->getName();
+                    boxes.push_back(box);
+                }
+                const ValueVector answers = lesson->getFirstAnswers();
+                if (model == 804) {
+                    for (const Value& a : answers) EXPECT_TRUE(a.asInt() >= 1 && a.asInt() <= 4);
+                    EXPECT_EQ(lesson->getImages("ResultImgs").size(), 1u);
+                } else {
+                    ASSERT_NE(page->walker, nullptr);
+                    EXPECT_TRUE(page->walker->isVisible());
+                    EXPECT_EQ(page->walker->getPosition(), page->topicNode->getChildByName("PosNode11")->getPosition());
+                    ASSERT_FALSE(answers.empty());
+                    EXPECT_EQ(answers[0].asInt(), 1);
+                    const int buttons = static_cast<int>(lesson->getImages("DirImgs").size());
+                    for (std::size_t n = 1; n < answers.size(); ++n) {
+                        const int a = answers[n - 1].asInt(), b = answers[n].asInt();
+                        ASSERT_TRUE(b >= 1 && b <= 9);
+                        const int dc = (b - 1) % 3 - (a - 1) % 3, dr = (b - 1) / 3 - (a - 1) / 3;
+                        bool reachable = false;
+                        for (int t = 0; t < buttons && t < DirOperate::kDirCount; ++t) {
+                            const DirOperate::Step step = DirOperate::stepOf(static_cast<DirType>(t));
+                            reachable = reachable || (step.column == dc && step.row == dr);
+                        }
+                        EXPECT_TRUE(reachable) << a << " to " << b;
+                    }
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_EQ(pages, 3);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
 }
 
 // Every line, jigsaw and stacking page of the demo lectures, built by its page

@@ -24,6 +24,7 @@
 #include "lesson/TopicLayer.h"
 #include "lesson/exercises/ClickColor.h"
 #include "lesson/exercises/ClickPlay.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
@@ -88,6 +89,7 @@ protected:
         if (model == 901) return dynamic_cast<DragSort*>(page) != nullptr;
         if (model == 101 || model == 103) return dynamic_cast<ClickPlay*>(page) != nullptr;
         if (model >= 401 && model <= 403) return dynamic_cast<ClickColor*>(page) != nullptr;
+        if (model >= 801 && model <= 804) return dynamic_cast<DirOperate*>(page) != nullptr;
         return false;
     }
 

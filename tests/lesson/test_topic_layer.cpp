@@ -25,6 +25,7 @@
 #include "lesson/exercises/ClickColor.h"
 #include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
 #include "lesson/exercises/FillNumSymbol.h"
@@ -319,7 +320,7 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
 {
     SubManage::getInstance()->section = static_cast<int>(LessonSection::Exercise);
     SubManage::getInstance()->loadSubject();
-    for (int model : {0, -1, 12, 100, 102, 104, 200, 212, 300, 304, 400, 404, 500, 512, 600, 602, 700, 715, 801, 900, 902, 10011, 20011, 200110}) {
+    for (int model : {0, -1, 12, 100, 102, 104, 200, 212, 300, 304, 400, 404, 500, 512, 600, 602, 700, 715, 800, 805, 900, 902, 10011, 20011, 200110}) {
         SCOPED_TRACE(model);
         EXPECT_EQ(TopicLayer::createPage(model), nullptr);
     }
@@ -350,6 +351,10 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
     for (int model : {701, 707, 714}) {
         SCOPED_TRACE(model);
         EXPECT_NE(dynamic_cast<FillNumSymbol*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model : {801, 802, 803, 804}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<DirOperate*>(TopicLayer::createPage(model)), nullptr);
     }
 }
 

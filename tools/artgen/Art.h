@@ -118,6 +118,7 @@ void drawFillDemo(Output& out);     // the demo lectures' fill-in pages: number 
 Canvas plainCard(int w, int h, Color rim);
 void dashedPlace(Canvas& c, Vec centre, float halfW, float halfH, Color colour);
 Canvas digitCard(int n, int size);
+void drawWalkDemo(Output& out);     // the demo lectures' direction pages: arrows, walker, answer cards
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
 void drawGameScreens(Output& out);  // the game frame and the ranking board
 void drawResourceScreens(Output& out);  // resource overview, lecture management, grade titles

@@ -942,6 +942,7 @@ void drawDemoLecture(Output& out)
     drawDragDemo(out);
     drawClickDemo(out);
     drawFillDemo(out);
+    drawWalkDemo(out);
 }
 
 void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame)
