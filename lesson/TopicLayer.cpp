@@ -11,11 +11,16 @@
 #include "editor/CSLoader.h"
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 
 using namespace cocos2d;
@@ -54,9 +59,15 @@ struct PageRow {
 
 const PageRow kPageClasses[] = {
     {11, 11, &makePage<SingleTopic>},
+    {101, 101, &makePage<ClickPlay>},
+    {103, 103, &makePage<ClickPlay>},
+    {201, 211, &makePage<ShowAnswer>},
     {301, 303, &makePage<LineImage>},
+    {401, 403, &makePage<ClickColor>},
     {501, 511, &makePage<DragImage>},
     {601, 601, &makePage<Jigsaw>},
+    {701, 714, &makePage<FillNumSymbol>},
+    {801, 804, &makePage<DirOperate>},
     {901, 901, &makePage<DragSort>},
 };
 
@@ -102,6 +113,14 @@ ConfirmCheck confirmCheckFor(int layoutModel)
     case 510:
     case 511:
         return &pageChecksItself<DragImage>;
+    case 701:
+    case 708:
+    case 713:
+    case 714:
+        return &pageChecksItself<FillNumSymbol>;
+    case 801:
+    case 802:
+        return &pageChecksItself<DirOperate>;
     case 901:
         return &pageChecksItself<DragSort>;
     default:

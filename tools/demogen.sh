@@ -116,6 +116,17 @@ while IFS=$'\t' read -r clip words; do
 done <<'CLIPS'
 1103/snd/1103_Balloons.mp3	Box one is red. Box three is blue. Box four is red.
 1104/snd/1104_Holes.mp3	Put two into the red hole, three into the yellow hole, and one into the blue hole.
+1101/snd/Apple.mp3	An apple!
+1101/snd/Star.mp3	A star!
+1101/snd/Ball.mp3	A ball!
+1102/snd/1102_Apples.mp3	Tap the two apples.
+1102/snd/1102_Balls.mp3	Tap the three balls.
+1102/snd/1102_Stars.mp3	Tap the four stars.
+1101/snd/1101_Route.mp3	One step to the right, then two steps down.
+1101/snd/1101_QuizRight.mp3	Which arrow points to the right?
+1101/snd/1101_QuizDown.mp3	Which arrow points down?
+1101/snd/1101_QuizLeft.mp3	Which arrow points to the left?
+1104/snd/1104_Route.mp3	Two steps down and to the right.
 CLIPS
 echo "demogen: $clips questions under $demo"
 

@@ -5,11 +5,16 @@
 
 using namespace cocos2d;
 
-void DownPage::initData()
+void DownPage::resetProgress()
 {
     SubManage* lesson = SubManage::getInstance();
     lesson->rightCount = 0;
     lesson->resultBusy = false;
+}
+
+void DownPage::initData()
+{
+    resetProgress();
     _root = nullptr;
 }
 

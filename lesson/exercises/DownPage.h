@@ -9,9 +9,11 @@ class DownPage : public BaseLayer {
 public:
     DownPage() = default;
 
-    // SubManage::rightCount 0, SubManage::resultBusy false; shared by the plain
-    // pages and the reveal pages.
+    // resetProgress, and no layout yet.
     void initData() override;
+    // SubManage::rightCount 0, SubManage::resultBusy false: the reset of the plain
+    // pages, which the reveal pages share.
+    static void resetProgress();
     // The topic's layout, every family loaded hidden, "ResultImg1" shown.
     void initUI() override;
 

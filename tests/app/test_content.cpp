@@ -29,11 +29,16 @@
 #include "editor/LayoutCheck.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "support/ServiceFakes.h"
 #include "support/Stage.h"
@@ -1106,6 +1111,186 @@ TEST_F(ContentTest, DragLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
     }
 }
 
+// The reveal pages' layouts: the pictures carry 10000 + their number, every family
+// node is a hidden, untouchable image view directly under the root (the page makes
+// the pictures touchable), the answers wait hidden, "AniImg1" is the content's
+// place where the model plays one, and the contents of 206 and 211 stand in a
+// column clear of the pictures' area.
+TEST_F(ContentTest, RevealLayoutsHoldTheirFamiliesAsChildrenOfTheRoot)
+{
+    const struct {
+        int model;
+        int answers;
+        int contents;
+        bool place;
+    } rows[] = {
+        {201, 6, 0, true}, {202, 6, 0, true}, {203, 6, 0, false}, {204, 6, 0, true},
+        {205, 1, 1, true}, {206, 6, 4, false}, {207, 1, 1, false}, {208, 6, 1, false},
+        {209, 6, 1, false}, {210, 6, 0, true}, {211, 6, 4, false},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        const struct {
+            const char* family;
+            int count;
+            int tagBase;
+        } families[] = {{"OperImg", 6, 10000}, {"AnswerImg", row.answers, 0}, {"ContImg", row.contents, 0},
+                        {"AniImg", row.place ? 1 : 0, 0}, {"ResultImg", 1, 0}};
+        for (const auto& f : families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.family + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+                if (f.tagBase > 0) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+            }
+        }
+        auto* result = topic.get<ui::ImageView>("ResultImg1");
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        if (row.place) {
+            // The content place lies clear of the pictures' row and of the corner.
+            Node* place = topic.root->getChildByName("AniImg1");
+            EXPECT_GT(cbtest::worldBox(place).getMinY(), cbtest::worldBox(topic.root->getChildByName("OperImg1")).getMaxY());
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), corner));
+        }
+        if (row.contents > 1) {
+            for (int i = 1; i <= row.contents; ++i) {
+                Node* content = topic.root->getChildByName("ContImg" + std::to_string(i));
+                EXPECT_GT(cbtest::worldBox(content).getMinX(), cbtest::worldBox(area).getMaxX()) << i;
+                EXPECT_FALSE(overlap(cbtest::worldBox(content), corner)) << i;
+            }
+        }
+        auto* play = dynamic_cast<ui::Button*>(topic.root->getChildByName("PlayBtn"));
+        auto* bar = dynamic_cast<ui::LoadingBar*>(topic.root->getChildByName("LoadingBar"));
+        if (row.model != 210) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PlayBtn"), nullptr);
+            EXPECT_EQ(cbtest::findNode(topic.root, "LoadingBar"), nullptr);
+            continue;
+        }
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FLOAT_EQ(bar->getPercent(), 0.f);
+        for (Node* n : {static_cast<Node*>(play), static_cast<Node*>(bar)}) {
+            EXPECT_TRUE(inside(cbtest::worldBox(n), board)) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), cbtest::worldBox(area))) << n->getName();
+            EXPECT_FALSE(overlap(cbtest::worldBox(n), corner)) << n->getName();
+        }
+    }
+}
+
+// The fill-in layouts: cards tagged 10000 + value (numbers 0-20, operators
+// 101-105), blanks tagged by kind (20001 number, 20002 operator) on the freely
+// filled models and by number on the others, each blank with its centred label in
+// the shipped font, which draws every text a blank can show.
+TEST_F(ContentTest, FillLayoutsHoldTheirCardsBlanksAndLabels)
+{
+    const std::vector<int> sumKinds = {20001, 20002, 20001, 20002, 20001};
+    const std::vector<int> numbered3 = {20001, 20002, 20003};
+    const struct {
+        int model;
+        std::vector<int> cards;  // values, in number order
+        std::vector<int> slotTags;
+    } rows[] = {
+        {701, {1, 2, 3, 4, 5, 101, 102, 105}, sumKinds},
+        {702, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {703, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {704, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {705, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, numbered3},
+        {706, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {20001, 20002, 20003, 20004}},
+        {707, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {20001, 20002}},
+        {708, {1, 2, 3, 4, 5, 6, 104, 105}, sumKinds},
+        {709, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {710, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {711, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {712, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, numbered3},
+        {713, {2, 4, 6, 8, 101, 102, 103, 105}, sumKinds},
+        {714, {1, 2, 3, 4, 5, 6, 7, 8, 9, 102, 105}, sumKinds},
+    };
+    const Rect board(40, 92, 1200, 466);
+    const Rect corner(1065, 95, 170, 170);
+    const std::string font = kRes + "fonts/DejaVuSans.ttf";
+    EXPECT_TRUE(Label::fontHasGlyphs(font, "0123456789+-*=\xC3\xB7"));
+    for (const auto& row : rows) {
+        const std::string file = "Topic" + std::to_string(row.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), corner));
+        auto checkItem = [&](const std::string& name, int tag) -> ui::ImageView* {
+            SCOPED_TRACE(name);
+            auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+            EXPECT_NE(item, nullptr) << "not an ImageView child of the root";
+            if (!item) return nullptr;
+            EXPECT_FALSE(item->isVisible());
+            EXPECT_FALSE(item->isTouchEnabled());
+            EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+            EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+            EXPECT_FLOAT_EQ(item->getRotation(), 0.f);
+            EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+            if (tag != 0) {
+                EXPECT_EQ(item->getTag(), tag);
+            }
+            return item;
+        };
+        for (std::size_t i = 0; i < row.cards.size(); ++i) {
+            checkItem("OperImg" + std::to_string(i + 1), 10000 + row.cards[i]);
+        }
+        EXPECT_EQ(cbtest::findNode(topic.root, "OperImg" + std::to_string(row.cards.size() + 1)), nullptr);
+        for (std::size_t i = 0; i < row.slotTags.size(); ++i) {
+            const std::string name = "PanelImg" + std::to_string(i + 1);
+            ui::ImageView* slot = checkItem(name, row.slotTags[i]);
+            if (!slot) continue;
+            SCOPED_TRACE(name);
+            auto* label = dynamic_cast<ui::Text*>(slot->getChildByName("Content"));
+            ASSERT_NE(label, nullptr) << "no Text \"Content\" in the blank";
+            EXPECT_EQ(label->getString(), "");
+            EXPECT_EQ(label->getFontName(), "fonts/DejaVuSans.ttf");
+            EXPECT_EQ(label->getPosition(), Vec2(slot->getContentSize().width / 2, slot->getContentSize().height / 2));
+            EXPECT_EQ(label->getTextHorizontalAlignment(), TextHAlignment::CENTER);
+        }
+        EXPECT_EQ(cbtest::findNode(topic.root, "PanelImg" + std::to_string(row.slotTags.size() + 1)), nullptr);
+        ui::ImageView* place = checkItem("AniImg1", 0);
+        ui::ImageView* result = checkItem("ResultImg1", 0);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        if (place) {
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), cbtest::worldBox(result)));
+            EXPECT_FALSE(overlap(cbtest::worldBox(place), cbtest::worldBox(area)));
+        }
+    }
+}
+
 // ---- the demo lectures ----------------------------------------------------------------
 
 bool isMp3(const std::string& path)
@@ -1157,6 +1342,7 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
 {
     const std::vector<std::string> lectures = filesIn("Demo", ".plist");
     EXPECT_TRUE(std::count(lectures.begin(), lectures.end(), "1101.plist"));
+    const ValueMap animations = plist("Animations.plist");
     for (const std::string& file : lectures) {
         SCOPED_TRACE(file);
         ASSERT_EQ(resolved(file), kRes + "Demo/" + file) << "another file of this name comes first";
@@ -1176,6 +1362,10 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
                     EXPECT_EQ(resolved(dubbing), kRes + "Demo/" + dubbing);
                     EXPECT_TRUE(isMp3(resolved(dubbing))) << dubbing;
                 }
+                for (const Value& clip : listAt(topic, "ContentDubbing")) {
+                    EXPECT_EQ(resolved(clip.asString()), kRes + "Demo/" + clip.asString());
+                    EXPECT_TRUE(isMp3(resolved(clip.asString()))) << clip.asString();
+                }
                 for (const auto& [family, list] : mapAt(topic, "Images")) {
                     ASSERT_EQ(list.getType(), Value::Type::VECTOR) << family;
                     for (const Value& picture : list.asValueVector()) {
@@ -1191,6 +1381,28 @@ TEST_F(ContentTest, EveryDemoLectureFindsItsFilesThroughTheSearchPaths)
                     EXPECT_GE(numberAt(spread, "ColNum"), 1);
                 }
                 for (char c : textAt(topic, "FuncBtns")) EXPECT_TRUE(c == '&' || (c >= '0' && c <= '5')) << c;
+                // The sounds a page plays from the topic, and every animation the topic
+                // names, with all its frames.
+                for (const Value& clip : listAt(topic, "ContentDubbing")) {
+                    EXPECT_EQ(resolved(clip.asString()), kRes + "Demo/" + clip.asString());
+                    EXPECT_TRUE(isMp3(resolved(clip.asString()))) << clip.asString();
+                }
+                const ValueMap& named = mapAt(topic, "Animations");
+                std::vector<std::string> animationNames;
+                for (const char* key : {"Right", "Wrong", "Celebrate"}) {
+                    if (!textAt(named, key).empty()) animationNames.push_back(textAt(named, key));
+                }
+                for (const Value& content : listAt(named, "Contents")) animationNames.push_back(content.asString());
+                for (const std::string& name : animationNames) {
+                    SCOPED_TRACE("animation " + name);
+                    const ValueMap& entry = mapAt(animations, name);
+                    ASSERT_FALSE(entry.empty()) << "not in Animations.plist";
+                    const int frames = numberAt(entry, "Frames");
+                    EXPECT_GE(frames, numberAt(entry, "Begin"));
+                    for (int f = 1; f <= frames; ++f) {
+                        EXPECT_TRUE(exists(kRes + "anim/" + name + "/" + name + std::to_string(f) + ".png")) << f;
+                    }
+                }
             }
         }
         EXPECT_GT(topics, 0);
@@ -1313,6 +1525,41 @@ TEST_F(ContentTest, ShowcaseLectureHoldsThreeSectionsOfPlainPagesAndItsMovies)
 // and by the answer page: the pictures stand on the page's board, apart from each
 // other, from the answer picture and from the stem strip above; the answer page
 // shows the answer alone.
+// A click or colouring page of the current topic, built by its class: the
+// pictures it fills and shows (the pictures, the choices, the regions and the
+// swatches) stand on the board, apart from each other and from the answer
+// picture's corner; the coloured regions stay hidden until they are earned.
+void expectClickPageShowsItsPicturesApart(cbtest::Stage& stage, const Rect& board)
+{
+    SubManage* lesson = SubManage::getInstance();
+    const int model = lesson->getLayoutModel();
+    BaseLayer* page = TopicLayer::createPage(model);
+    ASSERT_NE(page, nullptr);
+    stage.runningScene()->addChild(page);
+    Node* root = model <= 103 ? static_cast<ClickPlay*>(page)->topicNode : static_cast<ClickColor*>(page)->topicNode;
+    ASSERT_NE(root, nullptr);
+    std::vector<Node*> shown;
+    std::size_t listed = 0;
+    for (const char* family : {"AniImg", "OperImg", "PanelImg"}) {
+        for (Node* n : SubManage::getChildrenByPrefix(root, family)) shown.push_back(n);
+        listed += lesson->getImages(std::string(family) + "s").size();
+    }
+    EXPECT_EQ(shown.size(), listed);
+    EXPECT_TRUE(SubManage::getChildrenByPrefix(root, "AnswerImg").empty());
+    Node* answer = root->getChildByName("ResultImg1");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+    std::vector<Rect> boxes{cbtest::worldBox(answer)};
+    EXPECT_TRUE(inside(boxes.front(), board));
+    for (Node* picture : shown) {
+        const Rect box = cbtest::worldBox(picture);
+        EXPECT_TRUE(inside(box, board)) << picture->getName();
+        for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << picture->getName();
+        boxes.push_back(box);
+    }
+    page->removeFromParent();
+}
+
 void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int stageNumber, int lectureNumber,
                                           std::size_t topicsEach)
 {
@@ -1330,7 +1577,13 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
         ASSERT_GE(lesson->topics.size(), topicsEach);
         for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
             lesson->topicIndex = static_cast<int>(i);
-            if (lesson->getLayoutModel() != 11) continue;
+            const int model = lesson->getLayoutModel();
+            if (model == 101 || model == 103 || (model >= 401 && model <= 403)) {
+                SCOPED_TRACE(lesson->getStem());
+                expectClickPageShowsItsPicturesApart(stage, board);
+                continue;
+            }
+            if (model != 11) continue;
             SCOPED_TRACE(lesson->getStem());
             auto* page = new SingleTopic();
             ASSERT_TRUE(page->init());
@@ -1371,6 +1624,8 @@ void expectEveryPageShowsItsPicturesApart(cbtest::Stage& stage, int grade, int s
 TEST_F(ContentTest, EveryShowcasePageShowsItsPicturesApartOnTheBoard)
 {
     expectEveryPageShowsItsPicturesApart(stage, 1, 1, 1, 3);
+    // The colouring pages of 1103.
+    expectEveryPageShowsItsPicturesApart(stage, 1, 1, 3, 1);
 }
 
 // The layouts of the line, jigsaw and stacking pages: every item a direct child of
@@ -1460,6 +1715,268 @@ TEST_F(ContentTest, LineJigsawAndStackLayoutsHoldTheirFamiliesAsChildrenOfTheRoo
     EXPECT_GE(dropArea->getPositionY(), 92.f);
     EXPECT_LE(top, 558.f);
     EXPECT_LE(cbtest::worldBox(dropArea).getMaxY(), 558.f);
+}
+
+// The layouts of the click and colouring pages: every item a direct child of the
+// root at the origin and on the board, the families numbered from 1 with the tags
+// the pages read, the pictures and the coloured regions hidden until a topic
+// fills them, nothing that takes touches in the file (the pages switch their items
+// on), "Layout1" clear of the hidden "ResultImg1" in its corner.
+TEST_F(ContentTest, EveryClickFamilyLayoutHoldsTheNodesItsPageNames)
+{
+    struct Family {
+        const char* prefix;
+        int count;
+        int tagBase;  // item i carries tagBase + i; 0 for no tag of its own
+    };
+    const struct {
+        int model;
+        std::vector<Family> families;
+    } layouts[] = {
+        {101, {{"AniImg", 6, 30000}}},
+        {103, {{"OperImg", 6, 10000}, {"AniImg", 1, 0}}},
+        {401, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+        {402, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+        {403, {{"PanelImg", 6, 20000}, {"AnswerImg", 6, 0}, {"OperImg", 6, 10000}}},
+    };
+    const Rect board(40, 92, 1200, 466);
+    for (const auto& l : layouts) {
+        const std::string file = "Topic" + std::to_string(l.model) + ".csb";
+        SCOPED_TRACE(file);
+        Loaded topic(file.c_str());
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto* area = dynamic_cast<ui::Layout*>(topic.root->getChildByName("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        EXPECT_TRUE(inside(cbtest::worldBox(area), board));
+        auto* result = dynamic_cast<ui::ImageView*>(topic.root->getChildByName("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_EQ(result->getPosition(), Vec2(1150, 180));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        for (const Family& f : l.families) {
+            for (int i = 1; i <= f.count + 1; ++i) {
+                const std::string name = f.prefix + std::to_string(i);
+                SCOPED_TRACE(name);
+                if (i > f.count) {
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    break;
+                }
+                auto* item = dynamic_cast<ui::ImageView*>(topic.root->getChildByName(name));
+                ASSERT_NE(item, nullptr) << "not an ImageView child of the root";
+                if (f.tagBase) {
+                    EXPECT_EQ(item->getTag(), f.tagBase + i);
+                }
+                EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
+                EXPECT_FALSE(item->isVisible());
+                EXPECT_FALSE(item->isTouchEnabled());
+                EXPECT_FLOAT_EQ(item->getScaleX(), 1.f);
+                EXPECT_FLOAT_EQ(item->getScaleY(), 1.f);
+                EXPECT_TRUE(inside(cbtest::worldBox(item), board));
+                EXPECT_FALSE(overlap(cbtest::worldBox(item), cbtest::worldBox(result)));
+            }
+        }
+    }
+}
+
+// The layouts of the direction pages. On the boards of 801-803 the cells are named
+// by decimal column and row ("PosNode<c><r>", the first cell "PosNode11") and
+// carry 30000 + their value 1-9, the walker starts on the first cell, and every
+// item the page moves or compares is a direct child of the root. 801 and 802 hold
+// the path pieces between neighbours, both ways, hidden with their pictures; 803
+// lays its pictures exactly on cells. 804 is a pad of four answer buttons.
+TEST_F(ContentTest, DirectionLayoutsHoldTheCellsButtonsAndPiecesTheirPageNames)
+{
+    const struct {
+        const char* file;
+        int buttons;
+        bool board;
+        bool diagonals;  // path pieces for diagonal neighbours too
+        int pictures;    // "ContImg" lying on cells
+    } layouts[] = {
+        {"Topic801.csb", 4, true, false, 0},
+        {"Topic802.csb", 8, true, true, 0},
+        {"Topic803.csb", 4, true, false, 3},
+        {"Topic804.csb", 4, false, false, 0},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.file);
+        Loaded topic(l.file);
+        ASSERT_NE(topic.root, nullptr);
+        EXPECT_EQ(topic.root->getPosition(), Vec2::ZERO);
+        auto child = [&](const std::string& name) { return topic.root->getChildByName(name); };
+        auto* area = dynamic_cast<ui::Layout*>(child("Layout1"));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->getAnchorPoint(), Vec2::ZERO);
+        EXPECT_FALSE(area->isTouchEnabled());
+        auto* result = dynamic_cast<ui::ImageView*>(child("ResultImg1"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->isVisible());
+        EXPECT_TRUE(inside(cbtest::worldBox(result), kDesignArea));
+        EXPECT_NE(dynamic_cast<ui::Button*>(child("PlayBtn")), nullptr);
+        EXPECT_NE(dynamic_cast<ui::LoadingBar*>(child("LoadingBar")), nullptr);
+        for (int k = 1; k <= l.buttons + 1; ++k) {
+            const std::string name = "DirImg" + std::to_string(k);
+            SCOPED_TRACE(name);
+            if (k > l.buttons) {
+                EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                break;
+            }
+            auto* button = dynamic_cast<ui::ImageView*>(child(name));
+            ASSERT_NE(button, nullptr) << "not an ImageView child of the root";
+            // The page makes them touchable.
+            EXPECT_FALSE(button->isTouchEnabled());
+            if (!l.board) {
+                EXPECT_EQ(button->getTag(), 40000 + k);
+            }
+            EXPECT_TRUE(inside(cbtest::worldBox(button), kDesignArea));
+        }
+        if (!l.board) {
+            EXPECT_EQ(cbtest::findNode(topic.root, "PosNode11"), nullptr);
+            continue;
+        }
+        // The spread of the buttons stays clear of the board and the answer corner.
+        Node* boardPicture = child("BoardBg");
+        ASSERT_NE(boardPicture, nullptr);
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(boardPicture)));
+        EXPECT_FALSE(overlap(cbtest::worldBox(area), cbtest::worldBox(result)));
+        std::map<int, Node*> cells;
+        for (int c = 1; c <= 4; ++c) {
+            for (int r = 1; r <= 4; ++r) {
+                const std::string name = "PosNode" + std::to_string(c) + std::to_string(r);
+                SCOPED_TRACE(name);
+                Node* cell = child(name);
+                if (c == 4 || r == 4) {
+                    // The board's edges are its missing cells.
+                    EXPECT_EQ(cbtest::findNode(topic.root, name), nullptr);
+                    continue;
+                }
+                ASSERT_NE(cell, nullptr) << "not a child of the root";
+                const int value = cell->getTag() - 30000;
+                EXPECT_EQ(value, (r - 1) * 3 + c);
+                EXPECT_TRUE(boardPicture && inside(Rect(cell->getPosition(), Size::ZERO), cbtest::worldBox(boardPicture)));
+                cells[value] = cell;
+            }
+        }
+        ASSERT_EQ(cells.size(), 9u);
+        Node* walker = child("OperImg1");
+        ASSERT_NE(walker, nullptr);
+        EXPECT_EQ(walker->getPosition(), cells[1]->getPosition());
+        for (int a = 1; a <= 9; ++a) {
+            for (int b = 1; b <= 9; ++b) {
+                const std::string name = "AnswerImg" + std::to_string(a) + std::to_string(b);
+                SCOPED_TRACE(name);
+                const auto apart = [](int x, int y) { return x > y ? x - y : y - x; };
+                const int dc = apart((a - 1) % 3, (b - 1) % 3), dr = apart((a - 1) / 3, (b - 1) / 3);
+                const bool neighbours = a != b && dc <= 1 && dr <= 1 && (l.diagonals || dc + dr == 1);
+                const bool pieces = std::string(l.file) != "Topic803.csb";
+                auto* piece = dynamic_cast<ui::ImageView*>(child(name));
+                if (!pieces || !neighbours) {
+                    EXPECT_EQ(piece, nullptr);
+                    continue;
+                }
+                ASSERT_NE(piece, nullptr);
+                EXPECT_FALSE(piece->isVisible());
+                EXPECT_TRUE(piece->hasTexture()) << "the piece's picture is missing";
+                EXPECT_EQ(piece->getPosition(), (cells[a]->getPosition() + cells[b]->getPosition()) * 0.5f);
+            }
+        }
+        for (int k = 1; k <= l.pictures + 1; ++k) {
+            const std::string name = "ContImg" + std::to_string(k);
+            SCOPED_TRACE(name);
+            Node* picture = child(name);
+            if (k > l.pictures) {
+                EXPECT_EQ(picture, nullptr);
+                break;
+            }
+            ASSERT_NE(picture, nullptr);
+            EXPECT_FALSE(picture->isVisible());
+            const Vec2 at(std::trunc(picture->getPositionX()), std::trunc(picture->getPositionY()));
+            bool onACell = false;
+            for (const auto& cell : cells) onACell = onACell || cell.second->getPosition() == at;
+            EXPECT_TRUE(onACell);
+            EXPECT_NE(dynamic_cast<ui::ImageView*>(child("AniImg" + std::to_string(k))), nullptr);
+        }
+    }
+}
+
+// Every direction page of the demo lectures, built by its page class: the buttons,
+// the play button and the answer picture stand on the page's board, apart from
+// each other and from the board of cells; the walker stands on the first cell, and
+// every answer of a walk names a cell, one step from the one before.
+TEST_F(ContentTest, EveryDemoDirectionPageShowsItsButtonsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (const std::string& file : filesIn("Demo", ".plist")) {
+        const std::string id = file.substr(0, file.size() - 6);
+        SCOPED_TRACE(file);
+        lesson->grade = id[0] - '0';
+        lesson->stage = id[1] - '0';
+        lesson->lecture = std::stoi(id.substr(2));
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 801 || model > 804) continue;
+                SCOPED_TRACE(lesson->getStem());
+                auto* page = dynamic_cast<DirOperate*>(TopicLayer::createPage(model));
+                ASSERT_NE(page, nullptr);
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                ++pages;
+                std::vector<Node*> items = SubManage::getChildrenByPrefix(page->topicNode, "DirImg");
+                EXPECT_EQ(items.size(), lesson->getImages("DirImgs").size());
+                ASSERT_NE(page->playBtn, nullptr);
+                items.push_back(page->playBtn);
+                Node* result = page->topicNode->getChildByName("ResultImg1");
+                if (result && result->isVisible()) items.push_back(result);
+                std::vector<Rect> boxes;
+                if (Node* cells = page->topicNode->getChildByName("BoardBg")) boxes.push_back(cbtest::worldBox(cells));
+                for (Node* item : items) {
+                    const Rect box = cbtest::worldBox(item);
+                    EXPECT_TRUE(inside(box, board)) << item->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << item->getName();
+                    boxes.push_back(box);
+                }
+                const ValueVector answers = lesson->getFirstAnswers();
+                if (model == 804) {
+                    for (const Value& a : answers) EXPECT_TRUE(a.asInt() >= 1 && a.asInt() <= 4);
+                    EXPECT_EQ(lesson->getImages("ResultImgs").size(), 1u);
+                } else {
+                    ASSERT_NE(page->walker, nullptr);
+                    EXPECT_TRUE(page->walker->isVisible());
+                    EXPECT_EQ(page->walker->getPosition(), page->topicNode->getChildByName("PosNode11")->getPosition());
+                    ASSERT_FALSE(answers.empty());
+                    EXPECT_EQ(answers[0].asInt(), 1);
+                    const int buttons = static_cast<int>(lesson->getImages("DirImgs").size());
+                    for (std::size_t n = 1; n < answers.size(); ++n) {
+                        const int a = answers[n - 1].asInt(), b = answers[n].asInt();
+                        ASSERT_TRUE(b >= 1 && b <= 9);
+                        const int dc = (b - 1) % 3 - (a - 1) % 3, dr = (b - 1) / 3 - (a - 1) / 3;
+                        bool reachable = false;
+                        for (int t = 0; t < buttons && t < DirOperate::kDirCount; ++t) {
+                            const DirOperate::Step step = DirOperate::stepOf(static_cast<DirType>(t));
+                            reachable = reachable || (step.column == dc && step.row == dr);
+                        }
+                        EXPECT_TRUE(reachable) << a << " to " << b;
+                    }
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    EXPECT_EQ(pages, 3);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
 }
 
 // Every line, jigsaw and stacking page of the demo lectures, built by its page
@@ -1680,6 +2197,208 @@ TEST_F(ContentTest, EveryDragDemoPageShowsItsCardsApartOnTheBoard)
         }
     }
     EXPECT_EQ(pages, 3 + 4 + 4);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// Every reveal page of the demo lectures, built by its class: the pictures, the
+// contents, the content place and the play button stand on the board apart from
+// each other and from a shown answer picture; the answers name pictures of the
+// page, the steps can be reached, every content animation is in the table with its
+// frames, and a page without its answer picture has no result names (those would
+// leave its taps without feedback) and no Down.
+TEST_F(ContentTest, EveryRevealDemoPageShowsItsPicturesApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture = 1; lecture <= 5; ++lecture) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 201 || model > 211) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                ++pages;
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                auto* page = new ShowAnswer();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                const std::vector<Node*> pictures = SubManage::getChildrenByPrefix(page->topicNode, "OperImg");
+                const std::vector<Node*> contents = SubManage::getChildrenByPrefix(page->topicNode, "ContImg");
+                EXPECT_EQ(pictures.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(contents.size(), lesson->getImages("ContImgs").size());
+                EXPECT_TRUE(SubManage::getChildrenByPrefix(page->topicNode, "AnswerImg").empty());
+                std::vector<Node*> items(pictures.begin(), pictures.end());
+                items.insert(items.end(), contents.begin(), contents.end());
+                for (Node* n : SubManage::getChildrenByPrefix(page->topicNode, "AniImg")) items.push_back(n);
+                if (page->playBtn) items.push_back(page->playBtn);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                const bool shownAnswer = !lesson->getImages("ResultImgs").empty();
+                EXPECT_EQ(answer->isVisible(), shownAnswer);
+                if (shownAnswer) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, shownAnswer) << buttons;
+                EXPECT_EQ(buttons.find('3'), std::string::npos) << buttons;
+                if (!shownAnswer) {
+                    EXPECT_TRUE(lesson->getResultAnimationName(true).empty());
+                    EXPECT_TRUE(lesson->getResultAnimationName(false).empty());
+                }
+
+                // The right pictures exist, and the steps can be reached.
+                std::set<long long> values;
+                for (Node* n : pictures) values.insert(n->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                for (const Value& v : first) EXPECT_TRUE(values.count(v.asLongLong())) << v.asLongLong();
+                const std::size_t right = first.empty() ? pictures.size() : first.size();
+                const std::size_t answers = lesson->getImages("AnswerImgs").size();
+                const int step = stepOf(*lesson);
+                EXPECT_GE(step, 1);
+                if (model == 205 || model == 207) {
+                    EXPECT_EQ(step, 1) << "never reached: these models count nothing";
+                } else if (model == 203 || model == 204 || model == 208 || model == 209) {
+                    EXPECT_LE(static_cast<std::size_t>(step), std::min(right, answers));
+                } else {
+                    EXPECT_LE(static_cast<std::size_t>(step), answers);
+                }
+                ValueVector names;
+                const ValueMap* topic = lesson->currentTopic();
+                ASSERT_NE(topic, nullptr);
+                names = listAt(mapAt(*topic, "Animations"), "Contents");
+                for (const Value& name : names) {
+                    const std::string animation = name.asString();
+                    EXPECT_FALSE(SFAnimation::getInstance()->getFramePaths(animation).empty()) << animation;
+                }
+                if (model == 210) {
+                    EXPECT_NE(page->playBtn, nullptr);
+                    for (int n = 0; n < step; ++n) {
+                        const std::string clip = lesson->getContentDubbing(n);
+                        EXPECT_FALSE(clip.empty()) << n;
+                        EXPECT_TRUE(exists(clip)) << clip;
+                    }
+                }
+                page->removeFromParent();
+            }
+        }
+    }
+    // The showcase's 1.4 and the ten pages of "Pairs".
+    EXPECT_EQ(pages, 11);
+    lesson->topics.clear();
+    lesson->topicIndex = 0;
+    lesson->section = 0;
+}
+
+// Every fill-in page of the demo lectures, built by its class: the cards, the
+// blanks, the animation's place and a shown answer picture on the board apart
+// from each other; every expected value a card on the page that fits its blank's
+// kind; Confirm on the freely filled models only, Down only with an answer picture.
+TEST_F(ContentTest, EveryFillDemoPageShowsItsCardsApartOnTheBoard)
+{
+    cbtest::NullAudio audio;
+    stage.run(Scene::create());
+    Loaded frame("SubjectLayer.csb");
+    auto* stemBox = frame.get<ui::Text>("ContentText");
+    ASSERT_NE(stemBox, nullptr);
+    SubManage* lesson = SubManage::getInstance();
+    const Rect board(40, 92, 1200, 466);
+    int pages = 0;
+    for (int lecture : {1, 2, 3, 4, 5}) {
+        lesson->grade = 1;
+        lesson->stage = 1;
+        lesson->lecture = lecture;
+        for (int section = 1; section <= 3; ++section) {
+            lesson->section = section;
+            lesson->loadSubject();
+            for (std::size_t i = 0; i < lesson->topics.size(); ++i) {
+                lesson->topicIndex = static_cast<int>(i);
+                const int model = lesson->getLayoutModel();
+                if (model < 701 || model > 714) continue;
+                SCOPED_TRACE("lecture 110" + std::to_string(lecture) + " " + std::to_string(section) + "." +
+                             std::to_string(i + 1) + " model " + std::to_string(model));
+                stemBox->setString(lesson->getStem());
+                EXPECT_TRUE(inside(stemBox->getVirtualRenderer()->getTextRect(),
+                                   Rect(Vec2::ZERO, stemBox->getContentSize())));
+                ++pages;
+                auto* page = new FillNumSymbol();
+                ASSERT_TRUE(page->init());
+                page->autorelease();
+                stage.runningScene()->addChild(page);
+                ASSERT_NE(page->topicNode, nullptr);
+                EXPECT_EQ(page->operItems.size(), lesson->getImages("OperImgs").size());
+                EXPECT_EQ(page->panelItems.size(), lesson->getImages("PanelImgs").size());
+                EXPECT_EQ(page->slotValues.size(), page->panelItems.size());
+                std::vector<Node*> items(page->operItems.begin(), page->operItems.end());
+                items.insert(items.end(), page->panelItems.begin(), page->panelItems.end());
+                Node* place = page->topicNode->getChildByName("AniImg1");
+                ASSERT_NE(place, nullptr);
+                EXPECT_EQ(place->isVisible(), !lesson->getImages("AniImgs").empty());
+                if (place->isVisible()) items.push_back(place);
+                Node* answer = page->topicNode->getChildByName("ResultImg1");
+                ASSERT_NE(answer, nullptr);
+                EXPECT_EQ(answer->isVisible(), !lesson->getImages("ResultImgs").empty());
+                if (answer->isVisible()) items.push_back(answer);
+                std::vector<Rect> boxes;
+                for (Node* n : items) {
+                    const Rect box = cbtest::worldBox(n);
+                    EXPECT_TRUE(inside(box, board)) << n->getName();
+                    for (const Rect& other : boxes) EXPECT_FALSE(overlap(box, other)) << n->getName();
+                    boxes.push_back(box);
+                }
+                const bool free = model == 701 || model == 708 || model == 713 || model == 714;
+                const std::string buttons = lesson->getFuncBtns();
+                EXPECT_EQ(buttons.find('5') != std::string::npos, answer->isVisible()) << buttons;
+                EXPECT_EQ(buttons.find('3') != std::string::npos, free) << buttons;
+
+                // Every expected value is a card of the page, with a text of the table
+                // its blank writes from.
+                std::set<long long> cards;
+                for (ui::Widget* c : page->operItems) cards.insert(c->getTag() - 10000LL);
+                const ValueVector first = lesson->getFirstAnswers();
+                EXPECT_EQ(first.size(), page->panelItems.size());
+                for (std::size_t s = 0; s < first.size() && s < page->panelItems.size(); ++s) {
+                    const long long v = first[s].asLongLong();
+                    EXPECT_TRUE(cards.count(v)) << v;
+                    if (free) {
+                        const int kind = page->panelItems[s]->getTag();
+                        EXPECT_TRUE((kind == FillNumSymbol::kNumberSlotTag && FillNumSymbol::numberText(v)) ||
+                                    (kind == FillNumSymbol::kOperatorSlotTag && FillNumSymbol::operatorText(v)))
+                            << v << " on a blank tagged " << kind;
+                    } else if (model != 707 && model < 709) {
+                        EXPECT_NE(FillNumSymbol::numberText(v), nullptr) << v;
+                    }
+                }
+                EXPECT_EQ(stepOf(*lesson), free ? 1 : static_cast<int>(first.size()));
+                EXPECT_FALSE(lesson->getCelebrateAnimation().empty());
+                page->removeFromParent();
+            }
+        }
+    }
+    // 1101: 2.5 and 2.6; 1104: section 2; 1105: sections 1 and 2.
+    EXPECT_EQ(pages, 2 + 4 + 8);
     lesson->topics.clear();
     lesson->topicIndex = 0;
     lesson->section = 0;

@@ -263,8 +263,8 @@ TEST_F(LectureChoice, TheShippedListGivesGradeOneNinePictureButtonsAndOnlyShippe
         EXPECT_EQ(titleOf(button), titles[static_cast<std::size_t>(i - 1)]);
     }
 
-    // Lecture 2 is not shipped yet.
-    stage.tapNode(lectureButton(screen, 2));
+    // Lecture 6 is not shipped yet.
+    stage.tapNode(lectureButton(screen, 6));
     stage.step();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"This lecture is not installed."});
     tapBoxButton("Button2");

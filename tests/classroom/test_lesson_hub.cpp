@@ -157,7 +157,9 @@ TEST_F(LessonHub, TheExerciseTabShowsTheLecturesModelElevenPagesThroughTheRealBu
     EXPECT_EQ(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
     EXPECT_EQ(buttonsShown(), "0&1&2&4");
     press(FuncBtn::Up);
-    EXPECT_NE(dynamic_cast<SingleTopic*>(frame()->getPage()), nullptr);
+    // The topic's own page again (the second topic has a page class of its own).
+    ASSERT_NE(frame()->getPage(), nullptr);
+    EXPECT_EQ(dynamic_cast<DownPage*>(frame()->getPage()), nullptr);
     EXPECT_EQ(stemShown(), shippedStem(1, 1));
     EXPECT_EQ(buttonsShown(), "0&1&2&5");
 }

@@ -282,11 +282,11 @@ ui::Widget* cardOfValue(DragImage* page, long long value)
     return page ? itemOfValue(page->operItems, value) : nullptr;
 }
 
-// Page button 4: pictures of things joined to numerals, judged by the frame.
+// Page button 5: pictures of things joined to numerals, judged by the frame.
 TEST_F(DragWalk, TheShowcaseLinePageJudgesItsLinesOverTheFrame)
 {
     openShowcaseModel(302);
-    EXPECT_EQ(highlightedPageButtons(), std::vector<int>{4});
+    EXPECT_EQ(highlightedPageButtons(), std::vector<int>{5});
     LineImage* lines = page<LineImage>();
     ASSERT_NE(lines, nullptr);
     ASSERT_EQ(lines->operItems.size(), 3u);
@@ -623,7 +623,10 @@ TEST_F(DragWalk, EveryFingerPageOfTheOtherDemoLecturesIsSolvedFromItsAnswers)
                 ASSERT_NE(frame(), nullptr);
                 ASSERT_EQ(lesson->topicIndex, static_cast<int>(i));
                 const int m = model();
-                if (m == 11) continue;
+                // Plain pages have nothing to solve. The click and colouring pages take
+                // taps, not drags: the click walk solves them; the fill-in and direction
+                // pages are solved by their own walks.
+                if (m == 11 || (m >= 401 && m <= 403) || (m >= 701 && m <= 714) || (m >= 801 && m <= 804)) continue;
                 SCOPED_TRACE("110" + std::to_string(lecture) + " tab " + std::to_string(tab) + " topic " +
                              std::to_string(i + 1) + " model " + std::to_string(m));
                 const ValueVector first = lesson->getFirstAnswers();

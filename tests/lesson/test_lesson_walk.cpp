@@ -22,11 +22,16 @@
 #include "lesson/SectionLayers.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DownPage.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -76,10 +81,15 @@ protected:
     static bool isPageOfModel(BaseLayer* page, int model)
     {
         if (model == 11) return dynamic_cast<SingleTopic*>(page) != nullptr;
+        if (model >= 201 && model <= 211) return dynamic_cast<ShowAnswer*>(page) != nullptr;
         if (model >= 301 && model <= 303) return dynamic_cast<LineImage*>(page) != nullptr;
         if (model >= 501 && model <= 511) return dynamic_cast<DragImage*>(page) != nullptr;
         if (model == 601) return dynamic_cast<Jigsaw*>(page) != nullptr;
+        if (model >= 701 && model <= 714) return dynamic_cast<FillNumSymbol*>(page) != nullptr;
         if (model == 901) return dynamic_cast<DragSort*>(page) != nullptr;
+        if (model == 101 || model == 103) return dynamic_cast<ClickPlay*>(page) != nullptr;
+        if (model >= 401 && model <= 403) return dynamic_cast<ClickColor*>(page) != nullptr;
+        if (model >= 801 && model <= 804) return dynamic_cast<DirOperate*>(page) != nullptr;
         return false;
     }
 

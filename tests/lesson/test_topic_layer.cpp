@@ -22,11 +22,16 @@
 #include "lesson/NavLayer.h"
 #include "lesson/SubManage.h"
 #include "lesson/TopicLayer.h"
+#include "lesson/exercises/ClickColor.h"
+#include "lesson/exercises/ClickPlay.h"
 #include "lesson/exercises/DownPage.h"
+#include "lesson/exercises/DirOperate.h"
 #include "lesson/exercises/DragImage.h"
 #include "lesson/exercises/DragSort.h"
+#include "lesson/exercises/FillNumSymbol.h"
 #include "lesson/exercises/Jigsaw.h"
 #include "lesson/exercises/LineImage.h"
+#include "lesson/exercises/ShowAnswer.h"
 #include "lesson/exercises/SingleTopic.h"
 #include "LessonHost.h"
 #include "support/Images.h"
@@ -315,7 +320,7 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
 {
     SubManage::getInstance()->section = static_cast<int>(LessonSection::Exercise);
     SubManage::getInstance()->loadSubject();
-    for (int model : {0, -1, 12, 101, 103, 201, 300, 304, 401, 500, 512, 600, 602, 701, 801, 900, 902, 10011, 20011, 200110}) {
+    for (int model : {0, -1, 12, 100, 102, 104, 200, 212, 300, 304, 400, 404, 500, 512, 600, 602, 700, 715, 800, 805, 900, 902, 10011, 20011, 200110}) {
         SCOPED_TRACE(model);
         EXPECT_EQ(TopicLayer::createPage(model), nullptr);
     }
@@ -331,6 +336,26 @@ TEST_F(TopicLayerTest, OnlyModelsWithABuiltPageClassGetAPage)
     }
     EXPECT_NE(dynamic_cast<Jigsaw*>(TopicLayer::createPage(601)), nullptr);
     EXPECT_NE(dynamic_cast<DragSort*>(TopicLayer::createPage(901)), nullptr);
+    for (int model : {101, 103}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<ClickPlay*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model : {401, 402, 403}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<ClickColor*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model = 201; model <= 211; ++model) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<ShowAnswer*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model : {701, 707, 714}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<FillNumSymbol*>(TopicLayer::createPage(model)), nullptr);
+    }
+    for (int model : {801, 802, 803, 804}) {
+        SCOPED_TRACE(model);
+        EXPECT_NE(dynamic_cast<DirOperate*>(TopicLayer::createPage(model)), nullptr);
+    }
 }
 
 TEST_F(TopicLayerTest, ATopicWithoutPageClassShowsItsStemAndRightThereLeavesTheSection)

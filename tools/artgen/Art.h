@@ -110,6 +110,15 @@ void drawLoginScreens(Output& out); // login screen, keyboard, video controls an
 void drawLessonScreens(Output& out); // function buttons, page frame, section bar, pop-ups
 void drawDemoLecture(Output& out);  // the shipped demo lecture 1101: pictures and movie previews
 void drawDragDemo(Output& out);     // the demo lectures' drag pages: cards, targets, corner cards
+void drawClickDemo(Output& out);    // the demo lectures' click and colouring pages, the content animations
+void drawRevealDemo(Output& out);   // the demo lectures' reveal pages: pictures, answers, content places
+void drawFillDemo(Output& out);     // the demo lectures' fill-in pages: number and sign cards, blanks
+// The drag pages' card look, shared with the fill-in pages: a white card of w x h
+// with a soft shadow and a rim; a dashed frame where a card goes; a numeral card.
+Canvas plainCard(int w, int h, Color rim);
+void dashedPlace(Canvas& c, Vec centre, float halfW, float halfH, Color colour);
+Canvas digitCard(int n, int size);
+void drawWalkDemo(Output& out);     // the demo lectures' direction pages: arrows, walker, answer cards
 void drawClassroomScreens(Output& out); // grade and lecture choice, roll call, grouping, hub, drawer
 void drawGameScreens(Output& out);  // the game frame and the ranking board
 void drawResourceScreens(Output& out);  // resource overview, lecture management, grade titles

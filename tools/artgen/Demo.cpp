@@ -940,6 +940,9 @@ void drawDemoLecture(Output& out)
     drawGamePictures(out);
     drawPreviews(out);
     drawDragDemo(out);
+    drawClickDemo(out);
+    drawFillDemo(out);
+    drawWalkDemo(out);
 }
 
 void saveMovieFrames(Output& out, int frames, const std::function<Canvas(float)>& frame)

@@ -518,4 +518,21 @@ void drawDragDemo(Output& out)
     draw1104(out);
 }
 
+Canvas plainCard(int w, int h, Color rim)
+{
+    Canvas c(w, h);
+    card(c, rim);
+    return c;
+}
+
+void dashedPlace(Canvas& c, Vec centre, float halfW, float halfH, Color colour)
+{
+    dashedFrame(c, centre, halfW, halfH, colour);
+}
+
+Canvas digitCard(int n, int size)
+{
+    return numeralCard(n, size);
+}
+
 } // namespace artgen

@@ -540,6 +540,58 @@ Canvas stackArea()
     return c;
 }
 
+// The direction pages' board: 480 x 420, three rows of three squares of 140 x 130
+// (the layouts' cells, centred at design x 260, 400, 540 and y 460, 330, 200) on a
+// grassy mat, each square a paving stone with a dot in its middle.
+Canvas walkBoard()
+{
+    Canvas c(480, 420);
+    const Shape mat = roundRect({240.f, 210.f}, 236.f, 206.f, 22.f);
+    c.shadow(mat, {0.f, 4.f}, 6.f, palette::shadow());
+    c.fill(mat, vertical(hex("bfe6a8"), hex("9fd38a"), 4.f, 416.f));
+    c.stroke(mat, hex("7fb86a"), 3.f);
+    for (int r = 0; r < 3; ++r) {
+        for (int col = 0; col < 3; ++col) {
+            const Vec o{100.f + 140.f * static_cast<float>(col), 80.f + 130.f * static_cast<float>(r)};
+            const Shape stone = roundRect(o, 62.f, 56.f, 14.f);
+            const bool light = (r + col) % 2 == 0;
+            c.shadow(stone, {0.f, 3.f}, 3.f, hex("1b2a3a", 0.18f));
+            c.fill(stone, vertical(light ? hex("fdf6e6") : hex("f3e6c8"), light ? hex("f1e3c2") : hex("e6d3ab"),
+                                   o.y - 56.f, o.y + 56.f));
+            c.stroke(stone, hex("d8c398"), 2.f);
+            c.fill(circle(o, 6.f), hex("d8c398"));
+        }
+    }
+    return c;
+}
+
+// A path piece between two neighbouring cells: a row of stepping marks along the
+// line from one cell's middle to the other's, in a canvas the size of the gap's
+// box. `from` and `to` are the two ends in the canvas.
+Canvas pathPiece(int w, int h, Vec from, Vec to)
+{
+    Canvas c(w, h);
+    const Shape line = segment(from, to, 12.f);
+    c.fill(line, hex("f5b72e"), 0.45f);
+    const int marks = 5;
+    for (int k = 0; k < marks; ++k) {
+        const float t = (static_cast<float>(k) + 0.5f) / static_cast<float>(marks);
+        const Vec p = from + (to - from) * t;
+        c.fill(circle(p, 6.f), hex("e38b12"));
+    }
+    return c;
+}
+
+void drawWalkBoard(Output& out)
+{
+    out.save(walkBoard(), "ui/Lesson/WalkBoard.png");
+    out.save(pathPiece(140, 24, {6.f, 12.f}, {134.f, 12.f}), "ui/Lesson/PathH.png");
+    out.save(pathPiece(24, 130, {12.f, 6.f}, {12.f, 124.f}), "ui/Lesson/PathV.png");
+    // Falling to the right on the screen (canvas y grows downwards), and rising.
+    out.save(pathPiece(140, 130, {8.f, 8.f}, {132.f, 122.f}), "ui/Lesson/PathFall.png");
+    out.save(pathPiece(140, 130, {8.f, 122.f}, {132.f, 8.f}), "ui/Lesson/PathRise.png");
+}
+
 void drawLessonScreens(Output& out)
 {
     drawFuncButtons(out);
@@ -554,6 +606,7 @@ void drawLessonScreens(Output& out)
     drawPopupButtons(out);
     out.save(stackArea(), "ui/Lesson/StackArea.png");
     drawPlayButton(out);
+    drawWalkBoard(out);
     drawMovieSection(out);
 }
 

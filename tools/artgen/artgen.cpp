@@ -176,6 +176,7 @@ int main(int argc, char** argv)
         artgen::drawLoginScreens(output);
         artgen::drawLessonScreens(output);
         artgen::drawDemoLecture(output);
+        artgen::drawRevealDemo(output);
         artgen::drawClassroomScreens(output);
         artgen::drawGameScreens(output);
         artgen::drawResourceScreens(output);
