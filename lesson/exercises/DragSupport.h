@@ -83,4 +83,15 @@ cocos2d::EventListenerTouchOneByOne* listenForTouches(
     std::function<void(cocos2d::Touch*, cocos2d::Event*)> moved,
     std::function<void(cocos2d::Touch*, cocos2d::Event*)> ended);
 
+// The same listener bound to the page's own onTouchBegan, onTouchMoved and
+// onTouchEnded.
+template <class Page>
+cocos2d::EventListenerTouchOneByOne* listenForTouches(Page* page)
+{
+    return listenForTouches(
+        page, [page](cocos2d::Touch* touch, cocos2d::Event* event) { return page->onTouchBegan(touch, event); },
+        [page](cocos2d::Touch* touch, cocos2d::Event* event) { page->onTouchMoved(touch, event); },
+        [page](cocos2d::Touch* touch, cocos2d::Event* event) { page->onTouchEnded(touch, event); });
+}
+
 } // namespace drag

@@ -65,10 +65,7 @@ Jigsaw::~Jigsaw() = default;
 bool Jigsaw::init()
 {
     if (!BaseLayer::init()) return false;
-    drag::listenForTouches(
-        this, [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); },
-        [this](Touch* touch, Event* event) { onTouchMoved(touch, event); },
-        [this](Touch* touch, Event* event) { onTouchEnded(touch, event); });
+    drag::listenForTouches(this);
     return true;
 }
 
